@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class Device;
+class QQmlApplicationEngine;
+
+// The application object: it configures the screen stack (design density, resizing for the
+// on-screen keyboard), keeps the device awake once it has created itself, and opens the user
+// record's store.
+class Tavoro : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal scaleFactor READ scaleFactor CONSTANT)
+    Q_PROPERTY(QString version READ version CONSTANT)
+public:
+    static constexpr int DesignDensity = 240;
+
+    explicit Tavoro(Device* device, QObject* parent = nullptr);
+    ~Tavoro() override;
+
+    // Loads the first screen; false when the window could not be created.
+    bool start(QQmlApplicationEngine& engine);
+
+    qreal scaleFactor() const;
+    QString version() const;
+
+private:
+    Device* m_device;
+};

@@ -1,0 +1,31 @@
+#include "Tavoro.h"
+
+#include "platform/Platform.h"
+#include "platform/QtDevice.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TavoroPlugin)
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavoro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavoro"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVORO_VERSION));
+    QGuiApplication app(argc, argv);
+
+    Platform::setSettings(Settings::load(app.arguments()));
+    QtDevice device;
+    device.setDensityOverride(Platform::settings().density);
+    Platform::setDevice(&device);
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQmlApplicationEngine engine;
+    Tavoro shell(&device);
+    if (!shell.start(engine))
+        return 1;
+    return app.exec();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "components/ElementList.h"
+#include "events/EventDispatcher.h"
+
+#include <QString>
+
+// The base of every screen controller. A screen is the target of the result events of its own
+// requests (the listener registry), and carries the pop-up layer in which toasts stand in front of
+// everything else on the screen.
+//
+// Lifetime: a screen that was left (`close()`) stays alive while requests bound to it are pending,
+// so that late results still reach its listeners; it deletes itself when the last one has ended.
+class View : public EventDispatcher
+{
+    Q_OBJECT
+    Q_PROPERTY(QString screenName READ screenName CONSTANT)
+    Q_PROPERTY(ElementList* popups READ popups CONSTANT)
+    Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
+public:
+    explicit View(QString screenName, QObject* parent = nullptr);
+    ~View() override;
+
+    const QString& screenName() const { return m_screenName; }
+    // The pop-up layer: the toasts (and picture notices) shown over this screen, last in front.
+    ElementList* popups() const { return m_popups; }
+
+    // Pending requests keep a left screen alive.
+    void holdForRequest();
+    void releaseRequest();
+    int pendingRequests() const { return m_pending; }
+
+    // The screen was left: its page is gone. It is deleted once no request holds it.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+signals:
+    void closedChanged();
+
+private:
+    void deleteWhenIdle();
+
+    QString m_screenName;
+    ElementList* m_popups;
+    int m_pending = 0;
+    bool m_closed = false;
+};
