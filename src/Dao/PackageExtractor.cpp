@@ -1,0 +1,352 @@
+#include "Dao/PackageExtractor.h"
+
+#include <QStringDecoder>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Big enough that writing is not dominated by system calls, small enough to keep memory flat.
+constexpr zip_uint64_t SliceBytes = 256 * 1024;
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Closes now and reports the result: a delayed write error of the file system shows up here.
+    int closeChecked()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd);
+    }
+
+private:
+    int m_fd;
+};
+
+QString systemError(const char* what, const QString& path)
+{
+    return QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Opens the folder `dirs` below `root`, creating the missing ones; never follows a link, so a
+// path inside the target cannot be turned into one outside it.
+FileDescriptor openFolders(int rootFd, const QStringList& dirs, QString* error)
+{
+    FileDescriptor current(::dup(rootFd));
+    if (!current.valid()) {
+        *error = systemError("dup", QString());
+        return FileDescriptor();
+    }
+    for (const QString& dir : dirs) {
+        const QByteArray name = dir.toUtf8();
+        if (::mkdirat(current.get(), name.constData(), 0755) != 0 && errno != EEXIST) {
+            *error = systemError("mkdir", dir);
+            return FileDescriptor();
+        }
+        FileDescriptor next(
+            ::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) {
+            *error = systemError("open folder", dir);
+            return FileDescriptor();
+        }
+        current = std::move(next);
+    }
+    return current;
+}
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+PackageExtractor::PackageExtractor(QObject* parent) : QObject(parent) {}
+
+PackageExtractor::~PackageExtractor()
+{
+    if (m_thread) {
+        m_cancel = true;
+        m_thread->wait();
+    }
+    close();
+}
+
+void PackageExtractor::close()
+{
+    if (m_zip) {
+        zip_discard(m_zip);
+        m_zip = nullptr;
+    }
+}
+
+bool PackageExtractor::open(const QByteArray& bytes)
+{
+    if (m_thread)
+        return false;
+    close();
+    m_bytes = bytes;
+    zip_error_t error;
+    zip_error_init(&error);
+    // The source only borrows the bytes; m_bytes keeps them alive as long as the archive is open.
+    zip_source_t* source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        return false;
+    }
+    m_zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_zip)
+        zip_source_free(source);
+    zip_error_fini(&error);
+    return m_zip != nullptr;
+}
+
+int PackageExtractor::entryCount() const
+{
+    return m_zip ? int(zip_get_num_entries(m_zip, 0)) : 0;
+}
+
+std::optional<QString> PackageExtractor::decodeName(const QByteArray& raw)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(raw);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder gb(QByteArrayLiteral("GB18030"), QStringConverter::Flag::Stateless);
+    if (!gb.isValid())
+        return std::nullopt;
+    text = gb.decode(raw);
+    if (gb.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> PackageExtractor::safeRelativePath(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
+        return std::nullopt;
+    // "C:x" would name another drive where drive letters exist.
+    if (name.size() >= 2 && name.at(1) == u':' && name.at(0).isLetter() && name.at(0).unicode() < 128)
+        return std::nullopt;
+    QStringList parts;
+    for (const QString& part : name.split(u'/')) {
+        if (part.isEmpty() || part == u".")
+            continue;
+        if (part == u"..")
+            return std::nullopt;
+        parts << part;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(u'/');
+}
+
+bool PackageExtractor::isPlainSegment(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QChar(0));
+}
+
+QString PackageExtractor::skipReasonText(SkipReason why)
+{
+    switch (why) {
+    case SkipReason::FolderEntry:
+        return QStringLiteral("folder entry");
+    case SkipReason::Empty:
+        return QStringLiteral("compressed size 0");
+    case SkipReason::OutsideTarget:
+        return QStringLiteral("name leads outside the target");
+    case SkipReason::OutsidePrefix:
+        return QStringLiteral("outside the package folder");
+    case SkipReason::SymbolicLink:
+        return QStringLiteral("symbolic link");
+    case SkipReason::NotRegularFile:
+        return QStringLiteral("not a regular file");
+    }
+    return QString();
+}
+
+PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
+{
+    Report report;
+    if (!m_zip) {
+        report.error = QStringLiteral("no archive");
+        return report;
+    }
+    const QByteArray target = targetDir.toUtf8();
+    FileDescriptor root(::open(target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) {
+        report.error = systemError("open target", targetDir);
+        return report;
+    }
+
+    std::vector<char> buffer(SliceBytes);
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (m_cancel) {
+            report.error = QStringLiteral("cancelled");
+            return report;
+        }
+        const char* rawName = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!rawName || zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) {
+            report.error = QStringLiteral("entry %1 unreadable").arg(i);
+            return report;
+        }
+        const QByteArray raw(rawName);
+        const std::optional<QString> decoded = decodeName(raw);
+        const QString shownName = decoded.value_or(QString::fromLatin1(raw));
+        auto skip = [&](SkipReason why) { report.skipped.append({shownName, why}); };
+
+        if (raw.endsWith('/')) {
+            skip(SkipReason::FolderEntry);
+            continue;
+        }
+        if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size == 0) {
+            skip(SkipReason::Empty);
+            continue;
+        }
+        const std::optional<QString> path = decoded ? safeRelativePath(*decoded) : std::nullopt;
+        if (!path) {
+            skip(SkipReason::OutsideTarget);
+            continue;
+        }
+        if (!m_prefix.isEmpty() && !path->startsWith(m_prefix)) {
+            skip(SkipReason::OutsidePrefix);
+            continue;
+        }
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(m_zip, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX) {
+            const zip_uint32_t type = (attributes >> 16) & S_IFMT;
+            if (type == S_IFLNK) {
+                skip(SkipReason::SymbolicLink);
+                continue;
+            }
+            if (type == S_IFDIR) {
+                skip(SkipReason::FolderEntry);
+                continue;
+            }
+            if (type != 0 && type != S_IFREG) {
+                skip(SkipReason::NotRegularFile);
+                continue;
+            }
+        }
+
+        QStringList dirs = path->split(u'/');
+        const QString leaf = dirs.takeLast();
+        FileDescriptor folder = openFolders(root.get(), dirs, &report.error);
+        if (!folder.valid())
+            return report;
+        FileDescriptor out(::openat(folder.get(), leaf.toUtf8().constData(),
+                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!out.valid()) {
+            report.error = systemError("create", *path);
+            return report;
+        }
+        zip_file_t* in = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+        if (!in) {
+            report.error = QStringLiteral("open entry %1: %2").arg(*path, QString::fromLocal8Bit(zip_strerror(m_zip)));
+            return report;
+        }
+        zip_uint64_t total = 0;
+        bool failed = false;
+        for (;;) {
+            if (m_cancel) {
+                report.error = QStringLiteral("cancelled");
+                failed = true;
+                break;
+            }
+            // The CRC is checked by libzip at the end of the entry: a damaged entry fails here.
+            const zip_int64_t n = zip_fread(in, buffer.data(), SliceBytes);
+            if (n < 0) {
+                report.error = QStringLiteral("read %1: %2").arg(*path, QString::fromLocal8Bit(zip_file_strerror(in)));
+                failed = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (!writeAll(out.get(), buffer.data(), n)) {
+                report.error = systemError("write", *path);
+                failed = true;
+                break;
+            }
+            total += zip_uint64_t(n);
+        }
+        const int closeError = zip_fclose(in);
+        if (failed)
+            return report;
+        if (closeError != 0) {
+            report.error = QStringLiteral("read %1: error %2").arg(*path).arg(closeError);
+            return report;
+        }
+        if ((st.valid & ZIP_STAT_SIZE) && total != st.size) {
+            report.error = QStringLiteral("read %1: %2 of %3 bytes").arg(*path).arg(total).arg(st.size);
+            return report;
+        }
+        if (out.closeChecked() != 0) {
+            report.error = systemError("close", *path);
+            return report;
+        }
+        report.written << *path;
+    }
+    report.ok = true;
+    return report;
+}
+
+void PackageExtractor::start(const QString& targetDir)
+{
+    if (m_thread)
+        return;
+    m_thread.reset(QThread::create([this, targetDir] { m_report = extractTo(targetDir); }));
+    // Queued: the worker's end is delivered on this object's own thread.
+    connect(m_thread.get(), &QThread::finished, this, &PackageExtractor::deliver, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+void PackageExtractor::deliver()
+{
+    if (m_finishedDelivered)
+        return;
+    m_finishedDelivered = true;
+    emit finished(m_report.ok);
+}

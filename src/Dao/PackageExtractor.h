@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+struct zip;
+
+// Extracts a ZIP package held in memory into a folder of our own (a staging folder that nobody
+// else looks into), so that the caller can move the finished result into place in one rename.
+//
+// The entries are handled one after another in archive order. The work runs on a worker thread:
+// a package of thousands of entries, some of tens of megabytes, would either freeze the screens or,
+// at one entry per 1 ms tick, spend seconds waiting for ticks; since nothing outside the staging
+// folder can see an entry before the final rename, the pace of the writing is invisible anyway.
+// Entries are streamed in slices, never read whole into memory.
+//
+// Entries that are skipped: folder entries (a name ending in "/"), entries of compressed size 0,
+// names that would lead outside the target (absolute, "..", a backslash, a drive letter, not
+// decodable), names outside the required prefix, and everything that is not a regular file
+// (symbolic links and devices are never created, not even as plain files). Everything else is
+// written as a regular file; if one of them cannot be written completely (storage full, a read or
+// CRC error, a name the file system refuses), the extraction fails as a whole.
+class PackageExtractor : public QObject
+{
+    Q_OBJECT
+public:
+    enum class SkipReason { FolderEntry, Empty, OutsideTarget, OutsidePrefix, SymbolicLink, NotRegularFile };
+    Q_ENUM(SkipReason)
+
+    struct Skipped
+    {
+        QString name;
+        SkipReason why;
+    };
+
+    struct Report
+    {
+        bool ok = false;
+        // Paths relative to the target, in archive order.
+        QStringList written;
+        QList<Skipped> skipped;
+        // Why the extraction failed, for diagnostics; never shown to the user.
+        QString error;
+    };
+
+    explicit PackageExtractor(QObject* parent = nullptr);
+    // A running extraction is cancelled and waited for; what it wrote stays where it is.
+    ~PackageExtractor() override;
+
+    // Reads the archive in `bytes` (shared, not copied) and checks its structure. False when it is
+    // not a readable ZIP archive.
+    bool open(const QByteArray& bytes);
+    bool isOpen() const { return m_zip != nullptr; }
+    int entryCount() const;
+
+    // Only entries whose name starts with `prefix` are written, the prefix included in their path;
+    // the others are skipped. Empty (the default): every entry.
+    void setRequiredPrefix(const QString& prefix) { m_prefix = prefix; }
+
+    // Extracts into the existing folder `targetDir`, blocking the calling thread.
+    Report extractTo(const QString& targetDir);
+
+    // Extracts into `targetDir` on a worker thread and returns at once; `finished` follows on this
+    // object's thread, after the last entry.
+    void start(const QString& targetDir);
+    bool isRunning() const { return m_thread != nullptr && !m_finishedDelivered; }
+    const Report& report() const { return m_report; }
+
+    // The entry name as text: UTF-8 when it is valid UTF-8, else GB18030 (old archivers store the
+    // local code page and never set the UTF-8 flag). Nothing when neither decodes.
+    static std::optional<QString> decodeName(const QByteArray& raw);
+    // The normalised relative path of an entry name, or nothing when the name would lead outside.
+    static std::optional<QString> safeRelativePath(const QString& name);
+    // True when `name` can be used as one folder or file name: not empty, no "/", "\" or NUL, not
+    // "." or "..".
+    static bool isPlainSegment(const QString& name);
+
+    static QString skipReasonText(SkipReason why);
+
+signals:
+    void finished(bool ok);
+
+private:
+    void close();
+    void deliver();
+
+    QByteArray m_bytes;
+    zip* m_zip = nullptr;
+    QString m_prefix;
+    Report m_report;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_cancel{false};
+    bool m_finishedDelivered = false;
+};
