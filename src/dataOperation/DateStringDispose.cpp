@@ -1,0 +1,136 @@
+#include "dataOperation/DateStringDispose.h"
+
+#include <cstdlib>
+
+namespace {
+// Reads 1 to maxDigits ASCII digits at pos, stopping before anything else; -1 when there are none
+// or more than maxDigits. Signs, blanks and non-ASCII digits are refused, unlike QString::toInt.
+int readNumber(QStringView text, qsizetype& pos, int minDigits, int maxDigits)
+{
+    int value = 0;
+    int digits = 0;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+        if (++digits > maxDigits)
+            return -1;
+        value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
+    }
+    return digits >= minDigits ? value : -1;
+}
+
+bool expect(QStringView text, qsizetype& pos, char16_t c)
+{
+    if (pos >= text.size() || text[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+
+// The third and fourth digit of the year.
+QString shortYear(int year)
+{
+    return QStringLiteral("%1").arg(std::abs(year) % 100, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+std::optional<QDateTime> DateStringDispose::parse(const QString& text)
+{
+    // "Y-M-D h:m:s.fraction": the server writes two-digit fields, but single digits have always
+    // been read too, so they stay accepted. The fraction is dropped without being read.
+    const QStringView v(text);
+    qsizetype pos = 0;
+    const int year = readNumber(v, pos, 4, 4);
+    if (year < 0 || !expect(v, pos, u'-'))
+        return std::nullopt;
+    const int month = readNumber(v, pos, 1, 2);
+    if (month < 0 || !expect(v, pos, u'-'))
+        return std::nullopt;
+    const int day = readNumber(v, pos, 1, 2);
+    if (day < 0 || !expect(v, pos, u' '))
+        return std::nullopt;
+    const int hour = readNumber(v, pos, 1, 2);
+    if (hour < 0 || !expect(v, pos, u':'))
+        return std::nullopt;
+    const int minute = readNumber(v, pos, 1, 2);
+    if (minute < 0 || !expect(v, pos, u':'))
+        return std::nullopt;
+    const int second = readNumber(v, pos, 1, 2);
+    if (second < 0 || !expect(v, pos, u'.'))
+        return std::nullopt;
+    while (pos < v.size() && v[pos] >= u'0' && v[pos] <= u'9')
+        ++pos;
+    if (pos != v.size())
+        return std::nullopt;
+
+    // QDate and QTime refuse 2013-02-30 and 24:00:00 instead of rolling them over.
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+QString DateStringDispose::dateStringDisposed(const QString& text)
+{
+    return dateStringDisposed(text, QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
+}
+
+bool DateStringDispose::isDateAfter(const QString& text)
+{
+    return isDateAfter(text, QDateTime::currentDateTimeUtc());
+}
+
+bool DateStringDispose::isDateAfter(const QString& text, const QDateTime& now)
+{
+    const auto t = parse(text);
+    return t && *t > now;
+}
+
+QString DateStringDispose::dateStringDisposed(const QString& text, const QDateTime& now,
+                                              const QTimeZone& zone)
+{
+    const auto instant = parse(text);
+    if (!instant)
+        return QString();
+
+    // Calendar fields in local time, never elapsed time: 09:59 is "1小时前" at 10:25.
+    const QDateTime t = instant->toTimeZone(zone);
+    const QDateTime n = now.toTimeZone(zone);
+    const QDate td = t.date(), nd = n.date();
+    const QTime tt = t.time(), nt = n.time();
+
+    if (*instant > now) {
+        if (td.year() != nd.year())
+            return QStringLiteral("%1/%2/%3开始").arg(shortYear(td.year())).arg(td.month()).arg(td.day());
+        if (td.month() != nd.month())
+            return QStringLiteral("%1/%2开始").arg(td.month()).arg(td.day());
+        if (td.day() != nd.day()) {
+            const int days = td.day() - nd.day();
+            return days < 7 ? QStringLiteral("%1天后开始").arg(days)
+                            : QStringLiteral("%1周后开始").arg(days / 7);
+        }
+        if (tt.hour() != nt.hour())
+            return QStringLiteral("%1小时后开始").arg(tt.hour() - nt.hour());
+        if (tt.minute() != nt.minute())
+            return QStringLiteral("%1分钟后开始").arg(tt.minute() - nt.minute());
+        // Also when every field is equal, which only a clock turned back (the repeated hour at
+        // the end of summer time) can give: a later instant must still read as not started.
+        return QStringLiteral("%1秒后开始").arg(tt.second() - nt.second());
+    }
+
+    if (td.year() != nd.year())
+        return QStringLiteral("%1/%2/%3").arg(shortYear(td.year())).arg(td.month()).arg(td.day());
+    if (td.month() != nd.month())
+        return QStringLiteral("%1/%2").arg(td.month()).arg(td.day());
+    if (td.day() != nd.day()) {
+        const int days = nd.day() - td.day();
+        return days < 7 ? QStringLiteral("%1天前").arg(days) : QStringLiteral("%1周前").arg(days / 7);
+    }
+    if (tt.hour() != nt.hour())
+        return QStringLiteral("%1小时前").arg(nt.hour() - tt.hour());
+    if (tt.minute() != nt.minute())
+        return QStringLiteral("%1分钟前").arg(nt.minute() - tt.minute());
+    if (tt.second() != nt.second())
+        return QStringLiteral("%1秒前").arg(nt.second() - tt.second());
+    return QStringLiteral("刚刚");
+}
