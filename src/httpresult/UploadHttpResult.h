@@ -1,0 +1,26 @@
+#pragma once
+
+#include "httpresult/IHttpResult.h"
+
+// What the four upload handlers share: the server's answer to an upload is passed on as the text it
+// is, without decoding. The uploading period reads it (a decimal integer, 0 for success); judging it
+// is not the handler's business.
+class UploadHttpResult : public IHttpResult
+{
+public:
+    UploadHttpResult(View* screen, QString eventName) : IHttpResult(screen), m_eventName(std::move(eventName))
+    {
+    }
+
+    const QString& eventName() const { return m_eventName; }
+
+    void httpResult(const HttpAnswer& answer) override
+    {
+        ServiceResultEvent event(m_eventName);
+        event.data = answer.text();
+        dispatch(event);
+    }
+
+private:
+    QString m_eventName;
+};
