@@ -1,5 +1,9 @@
 #include "Dao/PackageExtractor.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <zip.h>
 
@@ -349,4 +353,69 @@ void PackageExtractor::deliver()
         return;
     m_finishedDelivered = true;
     emit finished(m_report.ok);
+}
+
+StagedExtraction::StagedExtraction(std::unique_ptr<PackageExtractor> archive, QString stagingDir,
+                                   QString placedDir, QString finalPath)
+    : QObject(QCoreApplication::instance()), m_archive(std::move(archive)), m_stagingDir(std::move(stagingDir)),
+      m_placedDir(std::move(placedDir)), m_finalPath(std::move(finalPath))
+{
+    m_archive->setParent(nullptr);
+    connect(m_archive.get(), &PackageExtractor::finished, this, &StagedExtraction::onExtracted);
+}
+
+StagedExtraction::~StagedExtraction()
+{
+    // Cancels and waits for a running worker before its staging folder goes.
+    m_archive.reset();
+    if (!m_done)
+        removePath(m_stagingDir);
+}
+
+void StagedExtraction::start()
+{
+    m_archive->start(m_stagingDir);
+}
+
+void StagedExtraction::onExtracted(bool ok)
+{
+    bool placed = ok;
+    if (ok && !m_archive->report().written.isEmpty() && QFileInfo(m_placedDir).isDir()) {
+        QDir().mkpath(QFileInfo(m_finalPath).absolutePath());
+        placed = replaceByRename(m_placedDir, m_finalPath, m_stagingDir + QStringLiteral(".old"));
+    }
+    removePath(m_stagingDir);
+    m_done = true;
+    emit ended(placed);
+    deleteLater();
+}
+
+bool StagedExtraction::replaceByRename(const QString& from, const QString& to, const QString& aside)
+{
+    const QByteArray fromPath = QFile::encodeName(from);
+    const QByteArray toPath = QFile::encodeName(to);
+    const QByteArray asidePath = QFile::encodeName(aside);
+    struct stat st;
+    const bool existed = ::lstat(toPath.constData(), &st) == 0;
+    if (existed && ::rename(toPath.constData(), asidePath.constData()) != 0)
+        return false;
+    if (::rename(fromPath.constData(), toPath.constData()) != 0) {
+        if (existed)
+            ::rename(asidePath.constData(), toPath.constData());
+        return false;
+    }
+    if (existed)
+        removePath(aside);
+    return true;
+}
+
+bool StagedExtraction::removePath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        return QFile::remove(path);
+    if (!info.exists())
+        return !info.isSymLink();
+    // Removes links found inside as links; never descends through them.
+    return QDir(path).removeRecursively();
 }

@@ -99,3 +99,45 @@ private:
     std::atomic<bool> m_cancel{false};
     bool m_finishedDelivered = false;
 };
+
+// One extraction that must never be seen half done: the package is written into `stagingDir`, a
+// new folder of its own beside the place where the result belongs, and only when every entry has
+// been written is `placedDir` (the staging folder itself, or a folder inside it) moved onto
+// `finalPath` in one rename, replacing what stood there. When nothing was written, nothing is
+// placed. An extraction that fails, or is cut short by the end of the application, removes its
+// staging folder and places nothing.
+//
+// It lives on its own, independent of the result handler that started it: it deletes itself
+// after `ended`, and goes with the application object when the application ends first.
+class StagedExtraction : public QObject
+{
+    Q_OBJECT
+public:
+    StagedExtraction(std::unique_ptr<PackageExtractor> archive, QString stagingDir, QString placedDir,
+                     QString finalPath);
+    ~StagedExtraction() override;
+
+    void start();
+    const QString& stagingDir() const { return m_stagingDir; }
+    const QString& finalPath() const { return m_finalPath; }
+    const PackageExtractor::Report& report() const { return m_archive->report(); }
+
+    // Moves `from` onto `to` in one rename; an existing `to` is first moved aside to `aside` and
+    // deleted after, or put back when the rename fails.
+    static bool replaceByRename(const QString& from, const QString& to, const QString& aside);
+    // Removes a folder with its contents without following links; a link or file is just removed.
+    static bool removePath(const QString& path);
+
+signals:
+    // After the last entry: true when the result is in place (or there was nothing to place).
+    void ended(bool ok);
+
+private:
+    void onExtracted(bool ok);
+
+    std::unique_ptr<PackageExtractor> m_archive;
+    QString m_stagingDir;
+    QString m_placedDir;
+    QString m_finalPath;
+    bool m_done = false;
+};

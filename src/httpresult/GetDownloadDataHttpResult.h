@@ -1,0 +1,52 @@
+#pragma once
+
+#include "httpresult/IHttpResult.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Announces the plan extractions of the process, for whoever wants to know when one has ended.
+class PlanExtractionNotifier : public QObject
+{
+    Q_OBJECT
+signals:
+    void extractionStarted(const QString& planId);
+    // ok: the plan is in its library folder now. false: nothing of it was placed.
+    void extractionEnded(const QString& planId, bool ok);
+};
+
+// The result handler of a learning plan package: extracts the ZIP answer into the plan's folder of
+// the offline library.
+//
+// The toast "下载完毕！" and "downloadData" (data true) come on the requesting screen as soon as the
+// archive has been read, before anything is written. The package is then written into a staging
+// folder beside the library (".learnPlanStaging/" in the documents folder, which the library scan
+// does not list) and moved to ".learnPlanDocs/{ID}/" in one rename after its last entry, so the
+// library never holds half a plan. While that runs, the plan counts as present
+// (`isExtracting`), so it is not requested a second time. A plan ID that is not one plain folder
+// name is never extracted; an answer that is not a readable ZIP archive, or a staging folder that
+// cannot be made, gives no toast and no event. An extraction that fails later (storage full, a
+// damaged entry) removes its staging folder and leaves the library as it was.
+class GetDownloadDataHttpResult : public IHttpResult
+{
+public:
+    static inline const QString DoneToast = QStringLiteral("下载完毕！");
+
+    GetDownloadDataHttpResult(View* view, QString planId);
+
+    void httpResult(const HttpAnswer& answer) override;
+
+    const QString& planId() const { return m_planId; }
+
+    // A package of this plan is being extracted in this process.
+    static bool isExtracting(const QString& planId);
+    // The staging folders of the extractions running now (the scan leaves them alone).
+    static QStringList activeStagingFolders();
+
+    // Where the start and end of every plan extraction of the process are announced.
+    static PlanExtractionNotifier* notifier();
+
+private:
+    QString m_planId;
+};
