@@ -1,0 +1,96 @@
+#include "httpresult/GetBaseDataHttpResult.h"
+
+#include "Dao/NativeData.h"
+#include "Dao/PackageExtractor.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QList>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString StagingPrefix = QStringLiteral(".BaseData.partial-");
+
+struct Running
+{
+    QPointer<StagedExtraction> job;
+    QList<QPointer<View>> waiting;
+};
+
+Running& running()
+{
+    static Running r;
+    return r;
+}
+
+void endFor(View* view, bool ok)
+{
+    if (!view)
+        return;
+    if (ok)
+        view->dispatchEvent(ServiceResultEvent(ServiceResultEvent::BaseDataStatus));
+    view->releaseRequest();
+}
+
+} // namespace
+
+GetBaseDataHttpResult::GetBaseDataHttpResult(View* view) : IHttpResult(view) {}
+
+bool GetBaseDataHttpResult::isExtracting()
+{
+    return !running().job.isNull();
+}
+
+bool GetBaseDataHttpResult::addWaitingScreen(View* view)
+{
+    if (!isExtracting())
+        return false;
+    if (view && !running().waiting.contains(view)) {
+        // The package is part of this screen's request: it stays alive for its end.
+        view->holdForRequest();
+        running().waiting.append(view);
+    }
+    return true;
+}
+
+void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
+{
+    auto archive = std::make_unique<PackageExtractor>();
+    if (!archive->open(answer.bytes()))
+        return;
+    // A second answer while one is written: its screen waits for the first.
+    if (addWaitingScreen(screen()))
+        return;
+
+    const QString privateFolder = Platform::privateFolder();
+    // What an extraction cut short by the end of the application left behind.
+    const QDir folder(privateFolder);
+    for (const QString& stale :
+         folder.entryList({StagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        StagedExtraction::removePath(folder.filePath(stale));
+
+    QTemporaryDir staging(privateFolder + u'/' + StagingPrefix + QStringLiteral("XXXXXX"));
+    if (!staging.isValid())
+        return;
+    staging.setAutoRemove(false);
+
+    archive->setRequiredPrefix(NativeData::BaseDataFolderName + u'/');
+    auto* job = new StagedExtraction(std::move(archive), staging.path(),
+                                     staging.path() + u'/' + NativeData::BaseDataFolderName,
+                                     privateFolder + u'/' + NativeData::BaseDataFolderName);
+    running().job = job;
+    running().waiting.clear();
+    addWaitingScreen(screen());
+    QObject::connect(job, &StagedExtraction::ended, [job](bool ok) {
+        if (running().job != job)
+            return;
+        const QList<QPointer<View>> waiting = running().waiting;
+        running().job.clear();
+        running().waiting.clear();
+        for (const QPointer<View>& view : waiting)
+            endFor(view, ok);
+    });
+    job->start();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "httpresult/IHttpResult.h"
+
+#include <QObject>
+
+// The result handler of the base data package: extracts the ZIP answer and then dispatches
+// "baseData" (no payload) on the screen that asked.
+//
+// The package is written into a staging folder of the private folder (".BaseData.partial-…") and
+// its "BaseData/" folder is renamed to "BaseData" when the last entry has been written, so a
+// package cut short (storage full, a damaged entry, the application ended) is never taken for a
+// present one: it is fetched again the next time it is asked for. Entries outside "BaseData/"
+// are not written, nor are names that lead elsewhere. An answer that is not a readable ZIP
+// archive, and an extraction that fails, give no "baseData".
+//
+// While an extraction runs, further screens that ask for the package are added to it
+// (`addWaitingScreen`) and receive "baseData" when it ends, without a second request.
+class GetBaseDataHttpResult : public IHttpResult
+{
+public:
+    explicit GetBaseDataHttpResult(View* view);
+
+    void httpResult(const HttpAnswer& answer) override;
+
+    // A base data package is being extracted in this process.
+    static bool isExtracting();
+    // `view` receives "baseData" when the running extraction has ended with the package in place
+    // (once, however often it is added). False when no extraction runs: ask for the package then.
+    static bool addWaitingScreen(View* view);
+};
