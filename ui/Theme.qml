@@ -1,0 +1,34 @@
+pragma Singleton
+import QtQuick
+
+// The look of the whole application in one place. Sizes in the pages are design pixels (a phone of
+// 480 × 800 at 240 dpi) multiplied by `scale`; write them as Theme.dp(n).
+QtObject {
+    // The device's density class divided by the design density. The shell sets it; until then
+    // it follows the shell's context property when there is one.
+    property real scale: (typeof shell !== "undefined" && shell) ? shell.scaleFactor : 1
+
+    function dp(designPixels) {
+        return designPixels * scale
+    }
+
+    readonly property string fontFamily: "Noto Sans CJK SC"
+    readonly property real fontSizeSmall: 14
+    readonly property real fontSizeNormal: 16
+    readonly property real fontSizeLarge: 20
+
+    readonly property color primary: "#2e8b7a"
+    readonly property color primaryDark: "#1f6b5d"
+    readonly property color accent: "#f29d38"
+    readonly property color background: "#f5f6f4"
+    readonly property color surface: "#ffffff"
+    readonly property color text: "#2b2f2e"
+    readonly property color secondaryText: "#6b7371"
+    readonly property color divider: "#dde2e0"
+    readonly property color textOnPrimary: "#ffffff"
+
+    readonly property color toastBackground: "#d0262a29"
+    readonly property color toastText: "#ffffff"
+    readonly property color scrim: "#66000000"
+    readonly property real cornerRadius: 8
+}
