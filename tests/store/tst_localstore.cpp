@@ -254,6 +254,7 @@ private slots:
     void changeReachesStorageWithinTheTurn_data();
     void changeReachesStorageWithinTheTurn();
     void closeWritesPendingChanges();
+    void quittingWritesPendingChanges();
     void unreadableFileIsKeptAside_data();
     void unreadableFileIsKeptAside();
     void failedWriteKeepsPreviousFileAndIsRetried();
@@ -480,6 +481,23 @@ void TestLocalStore::closeWritesPendingChanges()
     QCOMPARE(reread->userSubjectArray()->count(), 1);
 }
 
+void TestLocalStore::quittingWritesPendingChanges()
+{
+    UserVO* user = newRecord();
+    openStore()->set("user", user);
+    QVERIFY(openStore()->write());
+    // The last turn changes the record and ends the application: its write is left to the quit.
+    QMetaObject::invokeMethod(
+        qApp,
+        [user] {
+            user->setUserSubject("10002");
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+    QCoreApplication::exec();
+    QCOMPARE(storedAt("userSubject"), QJsonValue("10002"));
+}
+
 void TestLocalStore::unreadableFileIsKeptAside_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -553,11 +571,14 @@ void TestLocalStore::failedWriteKeepsPreviousFileAndIsRetried()
 
     // The folder is gone: writes fail until it is back, and the next change then writes everything.
     user->historyClass()->remove(stranger);
-    QVERIFY(QDir(Platform::privateFolder()).removeRecursively());
+    const QString folder = Platform::privateFolder();
+    const QString path = QDir(folder).filePath(kFileName);
+    QVERIFY(QDir(folder).removeRecursively());
     user->setUserImg("assets/other.jpg");
     QCoreApplication::processEvents();
-    QVERIFY(!QFile::exists(filePath()));
-    QVERIFY(QDir().mkpath(Platform::privateFolder()));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(QDir().mkpath(folder));
     user->setUserSubject("10002");
     QCoreApplication::processEvents();
     QCOMPARE(storedAt("userName"), QJsonValue("changed"));
