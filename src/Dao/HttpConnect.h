@@ -35,6 +35,9 @@ public:
     // The one network access manager of the thread.
     static QNetworkAccessManager* network();
 
+    // Requests started and not yet ended, on every channel.
+    static int requestsInFlight();
+
     View* screen() const { return m_screen; }
 
 private:
