@@ -266,7 +266,8 @@ DownloadDataObtain::ScanResult DownloadDataObtain::scanLibrary(const QString& do
     return result;
 }
 
-std::unique_ptr<CourseVO> DownloadDataObtain::readPlan(const QString& documentsFolder, const QString& id)
+std::unique_ptr<CourseVO> DownloadDataObtain::readPlan(const QString& documentsFolder, const QString& id,
+                                                       const QDateTime& now)
 {
     if (!PackageExtractor::isPlainSegment(id))
         return nullptr;
@@ -274,7 +275,9 @@ std::unique_ptr<CourseVO> DownloadDataObtain::readPlan(const QString& documentsF
     QFile file(folder + u'/' + id + QStringLiteral(".xml"));
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    const OfflineCoursePolicy policy(folder);
+    OfflineCoursePolicy policy(folder);
+    if (now.isValid())
+        policy.setClock(now, QTimeZone::systemTimeZone());
     CourseDocumentReader::Result read = CourseDocumentReader::read(QString::fromUtf8(file.readAll()), policy);
     if (read.outcome != CourseDocumentReader::Outcome::Read)
         return nullptr;
@@ -331,21 +334,22 @@ void DownloadDataObtain::deleteLearnPlan(const ObservableList* plans)
 
 OfflineCoursePolicy::OfflineCoursePolicy(QString planFolder) : m_planFolder(std::move(planFolder)) {}
 
-QString OfflineCoursePolicy::documentUrl(const QString& path) const
+QString OfflineCoursePolicy::documentUrl(QStringView path) const
 {
-    return fileUrl(m_planFolder + path);
+    return fileUrl(m_planFolder + path.toString());
 }
 
-QString OfflineCoursePolicy::periodImage(const PeriodVO& record, const QString& imgSource) const
+QString OfflineCoursePolicy::periodImage(const PeriodVO& record, QStringView imgSource) const
 {
-    if (!imgSource.isEmpty() && QFileInfo(m_planFolder + imgSource).isFile())
-        return fileUrl(m_planFolder + imgSource);
+    const QString path = m_planFolder + imgSource.toString();
+    if (!imgSource.isEmpty() && QFileInfo(path).isFile())
+        return fileUrl(path);
     return defaultPicture(record);
 }
 
-QString OfflineCoursePolicy::questionPage(const QString& links, const QString& periodId, const QString& page) const
+QString OfflineCoursePolicy::questionPage(QStringView links, const QString& periodId, QStringView page) const
 {
-    const QString path = m_planFolder + links + u'/' + periodId + page;
+    const QString path = m_planFolder + links.toString() + u'/' + periodId + page.toString();
     if (QFileInfo(path).isFile())
         return fileUrl(path);
     return QStringLiteral("");

@@ -81,8 +81,9 @@ public:
 
     // The offline reading of the plan `id` from the library of `documentsFolder`, without any
     // scan and without changing anything. Empty when the ID is not a plain folder name or the
-    // document cannot be read.
-    static std::unique_ptr<CourseVO> readPlan(const QString& documentsFolder, const QString& id);
+    // document cannot be read. An invalid `now` means the current time, for the release text.
+    static std::unique_ptr<CourseVO> readPlan(const QString& documentsFolder, const QString& id,
+                                              const QDateTime& now = QDateTime());
 
 private:
     QPointer<View> m_view;
@@ -100,9 +101,9 @@ public:
     explicit OfflineCoursePolicy(QString planFolder);
 
     bool fromLibrary() const override { return true; }
-    QString documentUrl(const QString& path) const override;
-    QString periodImage(const PeriodVO& record, const QString& imgSource) const override;
-    QString questionPage(const QString& links, const QString& periodId, const QString& page) const override;
+    QString documentUrl(QStringView path) const override;
+    QString periodImage(const PeriodVO& record, QStringView imgSource) const override;
+    QString questionPage(QStringView links, const QString& periodId, QStringView page) const override;
 
     // The picture of a period class when it has none of its own (null for a plain PeriodVO).
     static QString defaultPicture(const PeriodVO& record);

@@ -126,6 +126,9 @@ bool PackageExtractor::open(const QByteArray& bytes)
     if (m_thread)
         return false;
     close();
+    // libzip would take no bytes at all for an archive without entries; an empty answer is none.
+    if (bytes.isEmpty())
+        return false;
     m_bytes = bytes;
     zip_error_t error;
     zip_error_init(&error);

@@ -38,6 +38,12 @@ void endFor(View* view, bool ok)
 
 GetBaseDataHttpResult::GetBaseDataHttpResult(View* view) : IHttpResult(view) {}
 
+BaseDataExtractionNotifier* GetBaseDataHttpResult::notifier()
+{
+    static BaseDataExtractionNotifier instance;
+    return &instance;
+}
+
 bool GetBaseDataHttpResult::isExtracting()
 {
     return !running().job.isNull();
@@ -83,7 +89,7 @@ void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
     running().job = job;
     running().waiting.clear();
     addWaitingScreen(screen());
-    QObject::connect(job, &StagedExtraction::ended, [job](bool ok) {
+    QObject::connect(job, &StagedExtraction::ended, notifier(), [job](bool ok) {
         if (running().job != job)
             return;
         const QList<QPointer<View>> waiting = running().waiting;
@@ -91,6 +97,7 @@ void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
         running().waiting.clear();
         for (const QPointer<View>& view : waiting)
             endFor(view, ok);
+        emit notifier()->extractionEnded(ok);
     });
     job->start();
 }

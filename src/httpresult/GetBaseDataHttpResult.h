@@ -4,6 +4,15 @@
 
 #include <QObject>
 
+// Announces the end of every base data extraction of the process.
+class BaseDataExtractionNotifier : public QObject
+{
+    Q_OBJECT
+signals:
+    // ok: "BaseData" is in place (or the package held nothing to place); false: nothing was placed.
+    void extractionEnded(bool ok);
+};
+
 // The result handler of the base data package: extracts the ZIP answer and then dispatches
 // "baseData" (no payload) on the screen that asked.
 //
@@ -28,4 +37,6 @@ public:
     // `view` receives "baseData" when the running extraction has ended with the package in place
     // (once, however often it is added). False when no extraction runs: ask for the package then.
     static bool addWaitingScreen(View* view);
+
+    static BaseDataExtractionNotifier* notifier();
 };

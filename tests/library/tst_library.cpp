@@ -1,0 +1,617 @@
+#include "Dao/DownloadDataObtain.h"
+#include "Dao/PackageExtractor.h"
+#include "LibraryFixture.h"
+#include "TestFolders.h"
+#include "ZipFixture.h"
+#include "components/ToastLabelComponent.h"
+#include "dataOperation/DateStringDispose.h"
+#include "httpresult/GetDownloadDataHttpResult.h"
+#include "model/vo/QuestionVO.h"
+
+#include <QSignalSpy>
+#include <QUrl>
+#include <QtTest>
+#include <sys/mount.h>
+
+using namespace LibraryFixture;
+
+namespace {
+
+QStringList ids(const ObservableList* list)
+{
+    QStringList out;
+    for (const ClassItemVO* item : list->itemsAs<ClassItemVO>())
+        out << item->id();
+    return out;
+}
+
+QString fileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
+
+QStringList toasts(const View& view)
+{
+    QStringList out;
+    for (QObject* e : view.popups()->elements()) {
+        if (auto* t = qobject_cast<ToastLabelComponent*>(e))
+            out << t->toastStr();
+    }
+    return out;
+}
+
+// A small file system over a folder, for storage that runs full; unmounted when it goes.
+class SmallFileSystem
+{
+public:
+    SmallFileSystem(const QString& path, const char* options) : m_path(QFile::encodeName(path))
+    {
+        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+// Runs `handler` on `answer` and waits for the end of the extraction it started, if any.
+bool extractAndWait(GetDownloadDataHttpResult& handler, const QByteArray& answer, bool* ok = nullptr)
+{
+    QSignalSpy ended(GetDownloadDataHttpResult::notifier(), &PlanExtractionNotifier::extractionEnded);
+    HttpAnswer a;
+    a.format = AnswerFormat::Bytes;
+    a.body = answer;
+    handler.httpResult(a);
+    if (!GetDownloadDataHttpResult::isExtracting(handler.planId()))
+        return false;
+    if (!ended.wait(20000))
+        return false;
+    if (ok)
+        *ok = ended.first().at(1).toBool();
+    return true;
+}
+
+const QString kPeriods = QStringLiteral(
+    "<segment name=\"S\"><activity name=\"A\">"
+    "<period ID=\"v1\" name=\"video\" type=\"video\" links=\"/media/v1.mp4\" imgSource=\"/img/v1.jpg\"/>"
+    "<period ID=\"v2\" name=\"video without picture\" type=\"video\" links=\"/media/v2.mp4\" "
+    "imgSource=\"/img/missing.jpg\"/>"
+    "<period ID=\"q1\" name=\"page question\" type=\"question\" questionType=\"radio\" "
+    "questionTypeName=\"单选\" links=\"/q\"/>"
+    "<period ID=\"c1\" name=\"interaction\" type=\"interaction\" questionType=\"checkbox\" resourceID=\"R7\" "
+    "optionCount=\"3\" links=\"/res/c1.png\"/>"
+    "<period ID=\"w1\" name=\"web\" type=\"webpage\" links=\"http://example.org/page\"/>"
+    "<period ID=\"x1\" name=\"plain\" type=\"unknown\" links=\"/x\"/>"
+    "</activity></segment>");
+
+} // namespace
+
+class TestLibrary : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scanWithoutLibraryFolder();
+    void scanCleansAndLists();
+    void scanDoesNotFollowLinks();
+    void dryRunChangesNothing();
+    void offlineReading();
+    void defaultPictures_data();
+    void defaultPictures();
+    void courseOnlyForListedPlans();
+    void deletion();
+    void deletionOfInvalidIds_data();
+    void deletionOfInvalidIds();
+    void packageOrderOfAnnouncements();
+    void scanDuringExtraction();
+    void hostilePackageWritesNothingOutside();
+    void invalidPlanIdExtractsNothing_data();
+    void invalidPlanIdExtractsNothing();
+    void unreadableAnswer();
+    void damagedEntryLeavesNoPlan();
+    void storageFullLeavesNoPlan();
+    void packageWithoutFilesMakesNoFolder();
+    void extractionReplacesAnExistingFolder();
+};
+
+void TestLibrary::scanWithoutLibraryFolder()
+{
+    TestFolders folders;
+    View view("offline");
+    DownloadDataObtain library(&view);
+    QVERIFY(QFileInfo(folders.documentsFolder() + "/.learnPlanDocs").isDir());
+    QCOMPARE(library.getDownPlanClassItemList()->count(), 0);
+    QCOMPARE(library.parent(), &view);
+}
+
+void TestLibrary::scanCleansAndLists()
+{
+    TestFolders folders;
+    const QString lib = folders.documentsFolder() + "/.learnPlanDocs";
+    QVERIFY(write(lib + "/stray.txt", "x"));
+    QVERIFY(write(lib + "/noxml/a.txt", "x"));
+    QVERIFY(write(lib + "/capital/capital.XML", planXml("capital", "C")));
+    QVERIFY(write(lib + "/nested/sub/nested.xml", planXml("nested", "N")));
+    QVERIFY(write(lib + "/P1/P1.xml", planXml("P1", QStringLiteral("第一课"), "/img/cover.jpg")));
+    QVERIFY(write(lib + "/P1/img/cover.jpg", "jpg"));
+    QVERIFY(write(lib + "/P2/P2.xml", planXml("P2", "no cover file", "/img/gone.jpg")));
+    QVERIFY(write(lib + "/P4/P4.xml", planXml("P4", "no cover named")));
+    QVERIFY(write(lib + "/bad/bad.xml", "<learnPlan ID=\"bad\"><unclosed></learnPlan>"));
+    QVERIFY(write(lib + "/other/something.xml", planXml("other", "O")));
+    QVERIFY(write(lib + "/mismatch/mismatch.xml", planXml("elsewhere", "M")));
+    QVERIFY(write(lib + "/P3/P3.xml", planXml("P3", "old")));
+    QVERIFY(write(lib + "/P3/old-only.txt", "old"));
+    QVERIFY(write(lib + "/P3_m/P3.xml", planXml("P3", "new")));
+    QVERIFY(write(lib + "/P5_m/P5.xml", planXml("P5", "moved")));
+    QVERIFY(write(lib + "/_m/x.xml", planXml("", "lone suffix")));
+    QVERIFY(write(lib + "/.._m/x.xml", planXml("..", "parent")));
+    QVERIFY(write(folders.documentsFolder() + "/keep.txt", "mine"));
+
+    View view("offline");
+    DownloadDataObtain library(&view);
+    ObservableList* list = library.getDownPlanClassItemList();
+    // Folder name order; the moved P3 once, with its new document.
+    QCOMPARE(ids(list), (QStringList{"P1", "P2", "P3", "P4", "P5"}));
+
+    auto* p1 = list->atAs<ClassItemVO>(0);
+    QCOMPARE(p1->title(), QStringLiteral("第一课"));
+    QCOMPARE(p1->size(), QStringLiteral("12.5M"));
+    QCOMPARE(p1->releaseDate(), DateStringDispose::dateStringDisposed("2013-05-06 10:20:30.0"));
+    QVERIFY(!p1->releaseDate().isEmpty());
+    QCOMPARE(p1->imgSource(), fileUrl(lib + "/P1/img/cover.jpg"));
+    QCOMPARE(list->atAs<ClassItemVO>(1)->imgSource(), DownloadDataObtain::DefaultCover);
+    QCOMPARE(list->atAs<ClassItemVO>(2)->title(), QStringLiteral("new"));
+    QCOMPARE(list->atAs<ClassItemVO>(3)->imgSource(), DownloadDataObtain::DefaultCover);
+
+    QCOMPARE(tree(lib), (QStringList{".._m/", ".._m/x.xml", "P1/", "P1/P1.xml", "P1/img/", "P1/img/cover.jpg",
+                                     "P2/", "P2/P2.xml", "P3/", "P3/P3.xml", "P4/", "P4/P4.xml", "P5/",
+                                     "P5/P5.xml", "_m/", "_m/x.xml", "bad/", "bad/bad.xml", "mismatch/",
+                                     "mismatch/mismatch.xml", "other/", "other/something.xml"}));
+    QVERIFY(QFile::exists(folders.documentsFolder() + "/keep.txt"));
+    // What the replacing move set aside is gone too.
+    QCOMPARE(tree(DownloadDataObtain::stagingArea()), QStringList());
+}
+
+void TestLibrary::scanDoesNotFollowLinks()
+{
+    TestFolders folders;
+    const QString lib = folders.documentsFolder() + "/.learnPlanDocs";
+    const QString outside = folders.documentsFolder() + "/outside";
+    QVERIFY(write(outside + "/precious.txt", "keep"));
+    QVERIFY(write(outside + "/outside.xml", planXml("outside", "looks like a plan")));
+    QVERIFY(QDir().mkpath(lib + "/junk"));
+    QVERIFY(QFile::link(outside, lib + "/junk/inner-link"));
+    QVERIFY(QFile::link(outside, lib + "/top-link"));
+    QVERIFY(QFile::link(outside, lib + "/linked_m"));
+    QVERIFY(QFile::link(outside + "/gone", lib + "/broken"));
+
+    View view("offline");
+    DownloadDataObtain library(&view);
+    QCOMPARE(library.getDownPlanClassItemList()->count(), 0);
+    QCOMPARE(tree(lib), QStringList());
+    QCOMPARE(tree(outside), (QStringList{"outside.xml", "precious.txt"}));
+}
+
+void TestLibrary::dryRunChangesNothing()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    const QString lib = docs + "/.learnPlanDocs";
+    QVERIFY(write(lib + "/stray.txt", "x"));
+    QVERIFY(write(lib + "/A/A.xml", planXml("A", "old")));
+    QVERIFY(write(lib + "/A_m/A.xml", planXml("A", "new", "/c.jpg")));
+    QVERIFY(write(lib + "/A_m/c.jpg", "jpg"));
+    const QStringList before = tree(docs);
+
+    QObject owner;
+    const DownloadDataObtain::ScanResult dry = DownloadDataObtain::scanLibrary(docs, false, &owner);
+    QCOMPARE(tree(docs), before);
+    QCOMPARE(dry.deleted, QStringList{".learnPlanDocs/stray.txt"});
+    QCOMPARE(dry.moved.size(), 1);
+    QCOMPARE(dry.moved.first(), qMakePair(QString(".learnPlanDocs/A_m"), QString(".learnPlanDocs/A")));
+    QCOMPARE(dry.entries.size(), 1);
+    QCOMPARE(dry.entries.first()->title(), QStringLiteral("new"));
+    // The picture as it will be after the move.
+    QCOMPARE(dry.entries.first()->imgSource(), fileUrl(lib + "/A/c.jpg"));
+
+    const DownloadDataObtain::ScanResult applied = DownloadDataObtain::scanLibrary(docs, true, &owner);
+    QCOMPARE(applied.deleted, dry.deleted);
+    QCOMPARE(applied.moved, dry.moved);
+    QCOMPARE(applied.entries.first()->imgSource(), dry.entries.first()->imgSource());
+    QCOMPARE(tree(lib), (QStringList{"A/", "A/A.xml", "A/c.jpg"}));
+}
+
+void TestLibrary::offlineReading()
+{
+    TestFolders folders;
+    const QString plan = folders.documentsFolder() + "/.learnPlanDocs/LP1";
+    QVERIFY(write(plan + "/LP1.xml", planXml("LP1", "offline", "/cover-missing.jpg", kPeriods)));
+    QVERIFY(write(plan + "/img/v1.jpg", "jpg"));
+    QVERIFY(write(plan + "/q/q1Show.html", "<html/>"));
+
+    View view("list");
+    DownloadDataObtain library(&view);
+    CourseVO* course = library.getDownloadCourseData("LP1");
+    QVERIFY(course);
+    // The version gate is not applied; the cover is a file URL even when the file is missing.
+    QCOMPARE(course->title(), QStringLiteral("offline"));
+    QCOMPARE(course->imgSource(), fileUrl(plan + "/cover-missing.jpg"));
+    QVERIFY(course->isDownload());
+    QVERIFY(course->downloadUrl().isNull());
+
+    const QList<PeriodVO*> periods = course->periods()->itemsAs<PeriodVO>();
+    QCOMPARE(periods.size(), 6);
+    for (const PeriodVO* p : periods)
+        QVERIFY2(p->isDownload(), qPrintable(p->id()));
+    QCOMPARE(periods[0]->imgSource(), fileUrl(plan + "/img/v1.jpg"));
+    QCOMPARE(periods[0]->periodUrl(), fileUrl(plan + "/media/v1.mp4"));
+    QCOMPARE(periods[1]->imgSource(), QStringLiteral("assets/videoImg.jpg"));
+
+    auto* page = qobject_cast<QuestionVO*>(periods[2]);
+    QVERIFY(page);
+    QCOMPARE(page->periodUrl(), fileUrl(plan + "/q/q1Show.html"));
+    QCOMPARE(page->answerUrl(), QStringLiteral(""));
+    QVERIFY(!page->answerUrl().isNull());
+    QVERIFY(page->questionTypeName().isEmpty());
+
+    auto* interaction = qobject_cast<QuestionVO*>(periods[3]);
+    QVERIFY(interaction);
+    QCOMPARE(QString(interaction->metaObject()->className()), QStringLiteral("CheckboxQVO"));
+    QCOMPARE(interaction->selectNum(), 3);
+    QCOMPARE(interaction->resourceID(), QStringLiteral("R7"));
+    QCOMPARE(interaction->periodUrl(), fileUrl(plan + "/res/c1.png"));
+    QVERIFY(interaction->answerUrl().isNull());
+
+    QCOMPARE(periods[4]->periodUrl(), QStringLiteral("http://example.org/page"));
+    QVERIFY(periods[5]->imgSource().isNull());
+
+    // Read anew at each call: a new course, and the library's screen holds it.
+    CourseVO* again = library.getDownloadCourseData("LP1");
+    QVERIFY(again && again != course);
+}
+
+void TestLibrary::defaultPictures_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("video") << "type=\"video\"" << "assets/videoImg.jpg";
+    QTest::newRow("media") << "type=\"media\"" << "assets/mediaImg.jpg";
+    QTest::newRow("picture") << "type=\"picture\"" << "assets/picImg.jpg";
+    QTest::newRow("document") << "type=\"document\"" << "assets/documentImg.jpg";
+    QTest::newRow("paper") << "type=\"paper\"" << "assets/paperImg.jpg";
+    QTest::newRow("webpage") << "type=\"webpage\"" << "assets/linkImg.jpg";
+    QTest::newRow("question") << "type=\"question\"" << "assets/questionImg.jpg";
+    QTest::newRow("judge") << "type=\"question\" questionType=\"judge\"" << "assets/questionImg.jpg";
+    QTest::newRow("interaction radio") << "type=\"interaction\" questionType=\"radio\" resourceID=\"r\""
+                                       << "assets/questionImg.jpg";
+    QTest::newRow("plain") << "type=\"Video\"" << QString();
+}
+
+void TestLibrary::defaultPictures()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QString, picture);
+    TestFolders folders;
+    const QString plan = folders.documentsFolder() + "/.learnPlanDocs/D";
+    const QString body = QStringLiteral("<segment><activity><period ID=\"p\" %1 links=\"/l\"/>"
+                                        "<period ID=\"q\" %1 links=\"/l\" imgSource=\"/missing.png\"/>"
+                                        "<period ID=\"r\" %1 links=\"/l\" imgSource=\"/here.png\"/>"
+                                        "</activity></segment>")
+                             .arg(attributes);
+    QVERIFY(write(plan + "/D.xml", planXml("D", "d", QString(), body)));
+    QVERIFY(write(plan + "/here.png", "png"));
+    std::unique_ptr<CourseVO> course = DownloadDataObtain::readPlan(folders.documentsFolder(), "D");
+    QVERIFY(course);
+    const QList<PeriodVO*> periods = course->periods()->itemsAs<PeriodVO>();
+    QCOMPARE(periods.size(), 3);
+    QCOMPARE(periods[0]->imgSource(), picture);
+    QCOMPARE(periods[0]->imgSource().isNull(), picture.isNull());
+    QCOMPARE(periods[1]->imgSource(), picture);
+    QCOMPARE(periods[2]->imgSource(), fileUrl(plan + "/here.png"));
+}
+
+void TestLibrary::courseOnlyForListedPlans()
+{
+    TestFolders folders;
+    const QString lib = folders.documentsFolder() + "/.learnPlanDocs";
+    QVERIFY(write(lib + "/A/A.xml", planXml("A", "a")));
+    QVERIFY(write(lib + "/B/B.xml", planXml("B", "b")));
+    View view("list");
+    DownloadDataObtain library(&view);
+    // On disk after the scan, but not listed.
+    QVERIFY(write(lib + "/C/C.xml", planXml("C", "c")));
+    QVERIFY(!library.getDownloadCourseData("C"));
+    QVERIFY(!library.getDownloadCourseData("Z"));
+    QVERIFY(!library.getDownloadCourseData("../A"));
+    // Listed, but its document has gone or changed into something unreadable since.
+    QVERIFY(QFile::remove(lib + "/A/A.xml"));
+    QVERIFY(!library.getDownloadCourseData("A"));
+    QVERIFY(write(lib + "/B/B.xml", "<learnPlan"));
+    QVERIFY(!library.getDownloadCourseData("B"));
+}
+
+void TestLibrary::deletion()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    const QString lib = docs + "/.learnPlanDocs";
+    for (const QString id : {"A", "B", "C", "D"})
+        QVERIFY(write(lib + "/" + id + "/" + id + ".xml", planXml(id, id)));
+    QVERIFY(write(docs + "/outside/precious.txt", "keep"));
+    QVERIFY(QFile::link(docs + "/outside", lib + "/C/link-out"));
+
+    View view("delete");
+    DownloadDataObtain library(&view);
+    QCOMPARE(ids(library.getDownPlanClassItemList()), (QStringList{"A", "B", "C", "D"}));
+    // Not listed: its folder, made after the scan, is not touched.
+    QVERIFY(write(lib + "/Z/Z.xml", planXml("Z", "z")));
+
+    // Other records with the same IDs, as a screen that keeps its own choice passes them.
+    ClassItemVO a, c, z;
+    a.setId("A");
+    c.setId("C");
+    z.setId("Z");
+    library.deleteLearnPlan(QList<ClassItemVO*>{&c, &z, &a});
+    QCOMPARE(ids(library.getDownPlanClassItemList()), (QStringList{"B", "D"}));
+    QCOMPARE(tree(lib), (QStringList{"B/", "B/B.xml", "D/", "D/D.xml", "Z/", "Z/Z.xml"}));
+    QCOMPARE(tree(docs + "/outside"), QStringList{"precious.txt"});
+
+    // The library's own list: every entry goes; a folder that vanished meanwhile is no failure.
+    QVERIFY(QDir(lib + "/D").removeRecursively());
+    library.deleteLearnPlan(library.getDownPlanClassItemList());
+    QCOMPARE(library.getDownPlanClassItemList()->count(), 0);
+    QCOMPARE(tree(lib), (QStringList{"Z/", "Z/Z.xml"}));
+}
+
+void TestLibrary::deletionOfInvalidIds_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("parent") << "..";
+    QTest::newRow("parent path") << "../outside";
+    QTest::newRow("absolute") << "/tmp";
+    QTest::newRow("backslash") << "..\\outside";
+}
+
+void TestLibrary::deletionOfInvalidIds()
+{
+    QFETCH(QString, id);
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    QVERIFY(write(docs + "/outside/precious.txt", "keep"));
+    QVERIFY(write(docs + "/.learnPlanDocs/A/A.xml", planXml("A", "a")));
+    View view("delete");
+    DownloadDataObtain library(&view);
+    const QStringList before = tree(docs);
+    ClassItemVO item;
+    item.setId(id);
+    library.deleteLearnPlan(QList<ClassItemVO*>{&item});
+    QCOMPARE(tree(docs), before);
+    QCOMPARE(ids(library.getDownPlanClassItemList()), QStringList{"A"});
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting(id));
+}
+
+void TestLibrary::packageOrderOfAnnouncements()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    const QByteArray package = ZipFixture()
+                                   .folder("img")
+                                   .file("img/cover.jpg", "jpg")
+                                   .file("LP7.xml", planXml("LP7", "seven", "/img/cover.jpg"))
+                                   .file("q/empty.html", "", true)
+                                   .folder("last")
+                                   .bytes();
+    View view("detail");
+    QStringList seen;
+    view.addEventListener(ServiceResultEvent::DownloadDataStatus, &view, "probe", [&](ServiceResultEvent& e) {
+        seen << QString("data=%1 toasts=%2 files=%3")
+                    .arg(e.data.toBool())
+                    .arg(toasts(view).join(','))
+                    .arg(tree(docs + "/.learnPlanDocs").size());
+        QVERIFY(DownloadDataObtain::isPlanPresentOrExtracting("LP7"));
+    });
+    GetDownloadDataHttpResult handler(&view, "LP7");
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("LP7"));
+    bool ok = false;
+    QVERIFY(extractAndWait(handler, package, &ok));
+    QVERIFY(ok);
+    QCOMPARE(seen, QStringList{QStringLiteral("data=1 toasts=下载完毕！ files=0")});
+    QCOMPARE(tree(docs + "/.learnPlanDocs"), (QStringList{"LP7/", "LP7/LP7.xml", "LP7/img/", "LP7/img/cover.jpg"}));
+    QCOMPARE(tree(DownloadDataObtain::stagingArea()), QStringList());
+    QVERIFY(!GetDownloadDataHttpResult::isExtracting("LP7"));
+    QVERIFY(DownloadDataObtain::isPlanPresentOrExtracting("LP7"));
+
+    DownloadDataObtain library(&view);
+    QCOMPARE(ids(library.getDownPlanClassItemList()), QStringList{"LP7"});
+    QCOMPARE(library.getDownPlanClassItemList()->atAs<ClassItemVO>(0)->imgSource(),
+             fileUrl(docs + "/.learnPlanDocs/LP7/img/cover.jpg"));
+}
+
+void TestLibrary::scanDuringExtraction()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    // What an extraction cut short by the end of the application left behind.
+    QVERIFY(write(DownloadDataObtain::stagingArea() + "/partial-dead00/old.bin", "x"));
+    // The document comes last, so a scan in the middle would find a folder without it.
+    QByteArray big(4 * 1024 * 1024, 'z');
+    const QByteArray package =
+        ZipFixture().file("media/a.bin", big).file("media/b.bin", big).file("LP8.xml", planXml("LP8", "eight")).bytes();
+
+    View view("detail");
+    GetDownloadDataHttpResult handler(&view, "LP8");
+    QSignalSpy ended(GetDownloadDataHttpResult::notifier(), &PlanExtractionNotifier::extractionEnded);
+    HttpAnswer answer;
+    answer.body = package;
+    handler.httpResult(answer);
+    QVERIFY(GetDownloadDataHttpResult::isExtracting("LP8"));
+    const QStringList staging = GetDownloadDataHttpResult::activeStagingFolders();
+    QCOMPARE(staging.size(), 1);
+
+    // The plan is placed from the event loop only, so this scan runs while it is being written.
+    DownloadDataObtain during(&view);
+    QCOMPARE(during.getDownPlanClassItemList()->count(), 0);
+    QVERIFY(!during.getDownloadCourseData("LP8"));
+    QVERIFY(QFileInfo(staging.first()).isDir());
+    QVERIFY(!QFile::exists(DownloadDataObtain::stagingArea() + "/partial-dead00"));
+    QVERIFY(DownloadDataObtain::isPlanPresentOrExtracting("LP8"));
+
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(ended.first(), (QVariantList{"LP8", true}));
+    DownloadDataObtain after(&view);
+    QCOMPARE(ids(after.getDownPlanClassItemList()), QStringList{"LP8"});
+    QCOMPARE(QFileInfo(docs + "/.learnPlanDocs/LP8/media/b.bin").size(), big.size());
+    QVERIFY(!QFileInfo::exists(staging.first()));
+}
+
+void TestLibrary::hostilePackageWritesNothingOutside()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    const QByteArray package = ZipFixture()
+                                   .file("../evil.txt", "x")
+                                   .file("../../../../evil2.txt", "x")
+                                   .file("/abs-evil.txt", "x")
+                                   .file("a/../../evil3.txt", "x")
+                                   .file("..\\evil4.txt", "x")
+                                   .symlink("up", "../..")
+                                   .symlink("root", "/")
+                                   .file("up/planted.txt", "p")
+                                   .file("H.xml", planXml("H", "h"))
+                                   .bytes();
+    View view("detail");
+    GetDownloadDataHttpResult handler(&view, "H");
+    bool ok = false;
+    QVERIFY(extractAndWait(handler, package, &ok));
+    QVERIFY(ok);
+    QCOMPARE(tree(docs), (QStringList{".learnPlanDocs/", ".learnPlanDocs/H/", ".learnPlanDocs/H/H.xml",
+                                      ".learnPlanDocs/H/up/", ".learnPlanDocs/H/up/planted.txt",
+                                      ".learnPlanStaging/"}));
+    QVERIFY(!QFile::exists("/abs-evil.txt"));
+}
+
+void TestLibrary::invalidPlanIdExtractsNothing_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("parent") << "..";
+    QTest::newRow("parent path") << "../x";
+    QTest::newRow("slash") << "a/b";
+    QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("nul") << QString("a") + QChar(0);
+}
+
+void TestLibrary::invalidPlanIdExtractsNothing()
+{
+    QFETCH(QString, id);
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    View view("detail");
+    QSignalSpy events(&view, &EventDispatcher::eventDispatched);
+    GetDownloadDataHttpResult handler(&view, id);
+    QVERIFY(!extractAndWait(handler, ZipFixture().file("x.xml", planXml("x", "x")).bytes()));
+    QCOMPARE(events.count(), 0);
+    QCOMPARE(view.popups()->count(), 0);
+    QCOMPARE(tree(docs), QStringList());
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting(id));
+}
+
+void TestLibrary::unreadableAnswer()
+{
+    TestFolders folders;
+    View view("detail");
+    QSignalSpy events(&view, &EventDispatcher::eventDispatched);
+    GetDownloadDataHttpResult handler(&view, "U");
+    QVERIFY(!extractAndWait(handler, "<html>not found</html>"));
+    QCOMPARE(events.count(), 0);
+    QCOMPARE(view.popups()->count(), 0);
+    QCOMPARE(tree(folders.documentsFolder()), QStringList());
+}
+
+void TestLibrary::damagedEntryLeavesNoPlan()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    const QByteArray content = "a stored entry whose bytes get damaged on the way";
+    const QByteArray package = ZipFixture::corruptContent(
+        ZipFixture().file("K.xml", planXml("K", "k")).file("media/k.bin", content, true).bytes(), content);
+    View view("detail");
+    QSignalSpy events(&view, &EventDispatcher::eventDispatched);
+    GetDownloadDataHttpResult handler(&view, "K");
+    bool ok = true;
+    QVERIFY(extractAndWait(handler, package, &ok));
+    QVERIFY(!ok);
+    // Announced (the archive could be read), but nothing of it is in the library.
+    QCOMPARE(events.count(), 1);
+    QCOMPARE(tree(docs), (QStringList{".learnPlanStaging/"}));
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("K"));
+}
+
+void TestLibrary::storageFullLeavesNoPlan()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    SmallFileSystem small(docs, "size=1m");
+    if (!small.mounted())
+        QSKIP("cannot mount a small file system here (needs root)");
+    QVERIFY(write(docs + "/.learnPlanDocs/A/A.xml", planXml("A", "already there")));
+    // A small archive whose entry does not fit.
+    const QByteArray package =
+        ZipFixture().file("F.xml", planXml("F", "full")).file("media/f.bin", QByteArray(3 * 1024 * 1024, 'f')).bytes();
+    QVERIFY(package.size() < 256 * 1024);
+    View view("detail");
+    GetDownloadDataHttpResult handler(&view, "F");
+    bool ok = true;
+    QVERIFY(extractAndWait(handler, package, &ok));
+    QVERIFY(!ok);
+    QCOMPARE(tree(docs), (QStringList{".learnPlanDocs/", ".learnPlanDocs/A/", ".learnPlanDocs/A/A.xml",
+                                      ".learnPlanStaging/"}));
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("F"));
+    // The space is free again: the next package fits.
+    GetDownloadDataHttpResult again(&view, "G");
+    QVERIFY(extractAndWait(again, ZipFixture().file("G.xml", planXml("G", "g")).bytes(), &ok));
+    QVERIFY(ok);
+    DownloadDataObtain library(&view);
+    QCOMPARE(ids(library.getDownPlanClassItemList()), (QStringList{"A", "G"}));
+}
+
+void TestLibrary::packageWithoutFilesMakesNoFolder()
+{
+    TestFolders folders;
+    const QByteArray package = ZipFixture().folder("only").file("only/empty.txt", "", true).bytes();
+    View view("detail");
+    QSignalSpy events(&view, &EventDispatcher::eventDispatched);
+    GetDownloadDataHttpResult handler(&view, "E");
+    bool ok = false;
+    QVERIFY(extractAndWait(handler, package, &ok));
+    QVERIFY(ok);
+    QCOMPARE(events.count(), 1);
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("E"));
+}
+
+void TestLibrary::extractionReplacesAnExistingFolder()
+{
+    TestFolders folders;
+    const QString lib = folders.documentsFolder() + "/.learnPlanDocs";
+    QVERIFY(write(lib + "/R/R.xml", planXml("R", "old")));
+    QVERIFY(write(lib + "/R/stale.txt", "old"));
+    View view("detail");
+    GetDownloadDataHttpResult handler(&view, "R");
+    bool ok = false;
+    QVERIFY(extractAndWait(handler, ZipFixture().file("R.xml", planXml("R", "new")).bytes(), &ok));
+    QVERIFY(ok);
+    QCOMPARE(tree(lib), (QStringList{"R/", "R/R.xml"}));
+    DownloadDataObtain library(&view);
+    QCOMPARE(library.getDownPlanClassItemList()->atAs<ClassItemVO>(0)->title(), QStringLiteral("new"));
+}
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "tst_library.moc"
