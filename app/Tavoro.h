@@ -4,6 +4,7 @@
 #include <memory>
 
 class Device;
+class Navigator;
 class QQmlApplicationEngine;
 
 // The application object: it configures the screen stack (design density, resizing for the
@@ -26,6 +27,9 @@ public:
     qreal scaleFactor() const;
     QString version() const;
 
+    Navigator* navigator() const { return m_navigator; }
+
 private:
     Device* m_device;
+    Navigator* m_navigator;
 };

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 
-// The application window: a phone-shaped window whose content is the screen on top of the stack.
+// The application window: a phone-shaped window whose content is the page of the screen on top of
+// the stack. Only that page exists; the navigator creates and drops the controllers.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
@@ -9,12 +11,57 @@ ApplicationWindow {
     height: 800 * shell.scaleFactor
     visible: true
     title: "Tavoro"
+    color: Theme.background
+    font.family: Theme.fontFamily
+
+    Binding { target: Theme; property: "scale"; value: shell.scaleFactor }
+
+    // The content shrinks above the on-screen keyboard so that the input in use stays visible.
+    readonly property real keyboardHeight: Qt.inputMethod.visible
+        ? Qt.inputMethod.keyboardRectangle.height / Screen.devicePixelRatio : 0
+
+    Loader {
+        id: screenLoader
+        objectName: "screenLoader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: parent.height - window.keyboardHeight
+        focus: true
+        onLoaded: navigator.pageReady(navigator.currentView)
+    }
+
+    function showCurrent() {
+        if (navigator.currentPage === "")
+            screenLoader.source = ""
+        else
+            screenLoader.setSource(navigator.currentPage, { "controller": navigator.currentView })
+    }
+
+    Connections {
+        target: navigator
+        function onCurrentChanged() { window.showCurrent() }
+    }
+    Component.onCompleted: showCurrent()
+
+    // The device keys: back (Escape, Alt+Left) and menu (F10, Menu).
+    Shortcut {
+        sequences: ["Esc", "Alt+Left", "Back"]
+        context: Qt.ApplicationShortcut
+        onActivated: navigator.backKey()
+    }
+    Shortcut {
+        sequences: ["F10", "Menu"]
+        context: Qt.ApplicationShortcut
+        onActivated: navigator.menuKey()
+    }
 
     Label {
         objectName: "startCaption"
+        visible: navigator.currentPage === ""
         anchors.centerIn: parent
         text: "Tavoro " + shell.version
-        font.pixelSize: 24 * shell.scaleFactor
+        font.pixelSize: Theme.dp(24)
         Accessible.name: text
     }
 }

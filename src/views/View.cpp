@@ -1,5 +1,7 @@
 #include "views/View.h"
 
+#include "views/Navigator.h"
+
 View::View(QString screenName, QObject* parent)
     : EventDispatcher(parent), m_screenName(std::move(screenName)), m_popups(new ElementList(this))
 {
@@ -32,4 +34,10 @@ void View::deleteWhenIdle()
 {
     if (m_closed && m_pending == 0 && !parent())
         deleteLater();
+}
+
+void View::backKeyHandler()
+{
+    if (m_navigator)
+        m_navigator->pop();
 }

@@ -3,7 +3,11 @@
 #include "components/ElementList.h"
 #include "events/EventDispatcher.h"
 
+#include <QPointer>
 #include <QString>
+#include <QVariant>
+
+#include "views/Navigator.h"
 
 // The base of every screen controller. A screen is the target of the result events of its own
 // requests (the listener registry), and carries the pop-up layer in which toasts stand in front of
@@ -34,6 +38,17 @@ public:
     void close();
     bool isClosed() const { return m_closed; }
 
+    // The screen stack this screen belongs to (none in tests that make screens on their own).
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* navigator) { m_navigator = navigator; }
+
+    // The opening steps, run once the screen is on top of the stack and its page exists.
+    virtual void open() {}
+    // The device's back key; by default the screen pops itself.
+    Q_INVOKABLE virtual void backKeyHandler();
+    // The device's menu key; by default nothing.
+    Q_INVOKABLE virtual void menuKeyHandler() {}
+
 signals:
     void closedChanged();
 
@@ -42,6 +57,7 @@ private:
 
     QString m_screenName;
     ElementList* m_popups;
+    QPointer<Navigator> m_navigator;
     int m_pending = 0;
     bool m_closed = false;
 };
