@@ -31,4 +31,20 @@ QtObject {
     readonly property color toastText: "#ffffff"
     readonly property color scrim: "#66000000"
     readonly property real cornerRadius: 8
+
+    // The named styles that screens give their labels. Each is a text colour, a background and a
+    // weight; a page applies one with Theme.style("selected").color and so on.
+    readonly property var styles: ({
+        "selectedItem": { "color": "#ffffff", "background": "#2e8b7a", "bold": true },
+        "unselectedItem": { "color": "#2b2f2e", "background": "#ffffff", "bold": false },
+        "settledItem": { "color": "#1f6b5d", "background": "#e3f1ee", "bold": false },
+        "settledselectedItem": { "color": "#ffffff", "background": "#1f6b5d", "bold": true },
+        "selected": { "color": "#2e8b7a", "background": "transparent", "bold": true },
+        "unselected": { "color": "#6b7371", "background": "transparent", "bold": false },
+        "playing": { "color": "#f29d38", "background": "#33f29d38", "bold": true },
+        "notplay": { "color": "#ffffff", "background": "transparent", "bold": false }
+    })
+    function style(name) {
+        return styles[name] !== undefined ? styles[name] : styles["unselectedItem"]
+    }
 }
