@@ -1,0 +1,196 @@
+#include "service/TavoroService.h"
+
+#include "Dao/DownloadDataObtain.h"
+#include "Dao/HttpConnect.h"
+#include "dataOperation/PopmanagerTip.h"
+#include "httpresult/CheckUpdateHttpResult.h"
+#include "httpresult/GetAllCourseListHttpResult.h"
+#include "httpresult/GetBaseDataHttpResult.h"
+#include "httpresult/GetCourseDataHttpResult.h"
+#include "httpresult/GetCourseListHttpResult.h"
+#include "httpresult/GetDownloadDataHttpResult.h"
+#include "httpresult/UploadAnswerHttpResult.h"
+#include "httpresult/UploadAskHttpResult.h"
+#include "httpresult/UploadMarkHttpResult.h"
+#include "httpresult/UploadNoteHttpResult.h"
+#include "platform/Platform.h"
+#include "views/View.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+// A sample body: one JSON array holding one object of texts.
+QString sample(std::initializer_list<std::pair<const char*, const char*>> members)
+{
+    QJsonObject object;
+    for (const auto& [name, value] : members)
+        object.insert(QLatin1String(name), QString::fromUtf8(value));
+    return QString::fromUtf8(QJsonDocument(QJsonArray{object}).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
+QString TavoroService::sampleBody(Sample s)
+{
+    switch (s) {
+    case Sample::BaseData:
+        return sample({{"userID", "stu001"},
+                       {"ChannelCode", "C0001"},
+                       {"GradeCode", "GO004"},
+                       {"SubjectID", "10002"},
+                       {"TextBookID", "20038"}});
+    case Sample::AllCourseList:
+        return sample({{"userID", "sampleuser01"}, {"currentpage", "1"}});
+    case Sample::CourseList:
+        return sample({{"userID", "sampleuser01"},
+                       {"channelCode", "C0003"},
+                       {"gradeLevelCode", "GO013"},
+                       {"subjectId", "10017"},
+                       {"textBookId", "20003"},
+                       {"currentpage", "1"}});
+    case Sample::CourseData:
+        return sample({{"learnPlanID", "0427d593-c8c0-4290-9959-9f8322d3c63e"}});
+    case Sample::DownloadData:
+        return sample({{"learnPlanID", "3d34d99e-7265-4380-baa8-6afbf66dabac"}});
+    case Sample::CheckUpdate:
+        return sample({{"versionNum", "1.0.0"}});
+    }
+    return QString();
+}
+
+QString TavoroService::queryValue(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+TavoroService::TavoroService(View* view, QObject* parent)
+    : QObject(parent), m_view(view), m_http(std::make_unique<HttpConnect>(view)),
+      m_baseUrl(Platform::settings().baseUrl)
+{
+}
+
+TavoroService::~TavoroService() = default;
+
+QUrl TavoroService::url(const QString& pathAndQuery) const
+{
+    return QUrl(m_baseUrl + pathAndQuery);
+}
+
+void TavoroService::dispatchNow(const QString& type, const QVariant& data) const
+{
+    if (!m_view)
+        return;
+    ServiceResultEvent event(type);
+    event.data = data;
+    m_view->dispatchEvent(event);
+}
+
+void TavoroService::getBaseData()
+{
+    if (NativeData::isPresent()) {
+        dispatchNow(ServiceResultEvent::BaseDataStatus);
+        return;
+    }
+    PopmanagerTip().toast(m_view, BaseDataToast);
+    // A package that is being written is asked for once: this screen hears of its end.
+    if (GetBaseDataHttpResult::addWaitingScreen(m_view))
+        return;
+    m_http->connectHttp(url(BaseDataPath), sampleBody(Sample::BaseData),
+                        std::make_unique<GetBaseDataHttpResult>(m_view), AnswerFormat::Bytes);
+}
+
+void TavoroService::getAllCourseList(const QString& userID, int currentPage)
+{
+    const QString query = QStringLiteral("?userID=") + queryValue(userID) + QStringLiteral("&currentpage=") +
+                          QString::number(currentPage);
+    m_http->connectHttp(url(AllCourseListPath + query), sampleBody(Sample::AllCourseList),
+                        std::make_unique<GetAllCourseListHttpResult>(m_view), AnswerFormat::Text);
+}
+
+void TavoroService::getCourseList(const QString& userID, const QString& channelCode,
+                                  const QString& gradeLevelCode, const QString& subjectId,
+                                  const QString& textBookId, int currentPage)
+{
+    const QString query = QStringLiteral("?userID=") + queryValue(userID) + QStringLiteral("&channelCode=") +
+                          queryValue(channelCode) + QStringLiteral("&gradeLevelCode=") +
+                          queryValue(gradeLevelCode) + QStringLiteral("&subjectId=") + queryValue(subjectId) +
+                          QStringLiteral("&textBookId=") + queryValue(textBookId) +
+                          QStringLiteral("&currentpage=") + QString::number(currentPage);
+    m_http->connectHttp(url(CourseListPath + query), sampleBody(Sample::CourseList),
+                        std::make_unique<GetCourseListHttpResult>(m_view), AnswerFormat::Text);
+}
+
+void TavoroService::getCourseData(const QString& learnPlanId)
+{
+    m_http->connectHttp(url(CourseDataPath + QStringLiteral("?learnPlanId=") + queryValue(learnPlanId)),
+                        sampleBody(Sample::CourseData), std::make_unique<GetCourseDataHttpResult>(m_view),
+                        AnswerFormat::Text);
+}
+
+void TavoroService::getDownloadData(const QString& learnPlanId)
+{
+    if (DownloadDataObtain::isPlanPresentOrExtracting(learnPlanId)) {
+        PopmanagerTip().toast(m_view, PlanPresentToast);
+        dispatchNow(ServiceResultEvent::DownloadDataStatus, true);
+        return;
+    }
+    m_http->connectHttp(url(DownloadDataPath + QStringLiteral("?downloadType=learnPlan_m&learnPlanId=") +
+                            queryValue(learnPlanId)),
+                        sampleBody(Sample::DownloadData),
+                        std::make_unique<GetDownloadDataHttpResult>(m_view, learnPlanId),
+                        AnswerFormat::Bytes);
+}
+
+void TavoroService::uploadAnswer(const UploadAnswerContent& content)
+{
+    m_http->connectHttp(url(UploadAnswerPath + QStringLiteral("?type=0")), content.toJson(),
+                        std::make_unique<UploadAnswerHttpResult>(m_view), AnswerFormat::Text);
+}
+
+void TavoroService::uploadMark(const UploadAnswerContent& content)
+{
+    // The server's address ends in the question mark, with no query after it.
+    m_http->connectHttp(url(UploadMarkPath + QStringLiteral("?")), content.toJson(),
+                        std::make_unique<UploadMarkHttpResult>(m_view), AnswerFormat::Text);
+}
+
+void TavoroService::uploadNote(const UploadAnswerContent& content)
+{
+    m_http->connectHttp(url(NoteAndAskPath + QStringLiteral("?type=0&flag=0")), content.toJson(),
+                        std::make_unique<UploadNoteHttpResult>(m_view), AnswerFormat::Text);
+}
+
+void TavoroService::uploadAsk(const UploadAnswerContent& content)
+{
+    m_http->connectHttp(url(NoteAndAskPath + QStringLiteral("?type=0&flag=1")), content.toJson(),
+                        std::make_unique<UploadAskHttpResult>(m_view), AnswerFormat::Text);
+}
+
+void TavoroService::checkUpdate()
+{
+    m_http->connectHttp(url(CheckUpdatePath), sampleBody(Sample::CheckUpdate),
+                        std::make_unique<CheckUpdateHttpResult>(m_view), AnswerFormat::Text);
+}
+
+ObservableList* TavoroService::getChannelList(QObject* parent) const
+{
+    return m_nativeData.getChannelList(parent);
+}
+
+ObservableList* TavoroService::getSubjectList(const QString& channelCode, QObject* parent) const
+{
+    return m_nativeData.getSubjectList(channelCode, parent);
+}
+
+ObservableList* TavoroService::getTextBookList(const QString& channelCode, const QString& subjectID,
+                                               QObject* parent) const
+{
+    return m_nativeData.getTextBookList(channelCode, subjectID, parent);
+}
+
+ObservableList* TavoroService::getGradeList(const QString& channelCode, const QString& subjectID,
+                                            const QString& textBookID, QObject* parent) const
+{
+    return m_nativeData.getGradeList(channelCode, subjectID, textBookID, parent);
+}

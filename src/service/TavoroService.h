@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Dao/NativeData.h"
+#include "service/UploadAnswerContent.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class HttpConnect;
+class ObservableList;
+class View;
+
+// The one way in which screens (and periods on behalf of the player screen) reach the web server
+// and the base data on the device. Each instance is bound to one screen: every server operation
+// sends one POST through the facade's channel and returns at once, and its result arrives later as
+// a ServiceResultEvent dispatched on that screen, which registers its listener before the call.
+// Two operations answer inside the call when what they would fetch is already on the device.
+//
+// Every request carries a fixed sample body in the form field `answer`; what varies travels in the
+// query, whose values are percent-encoded. The base URL is the setting of the run (http or https).
+class TavoroService : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString BaseDataToast = QStringLiteral("请稍等，正在下载基础数据包！");
+    static inline const QString PlanPresentToast = QStringLiteral("课程已存在！");
+
+    // Paths after the base URL; a query, where there is one, follows them.
+    static inline const QString BaseDataPath = QStringLiteral("appdata/BaseData.zip");
+    static inline const QString AllCourseListPath =
+        QStringLiteral("ShopGoods/ajax/learnPlan_learnplanlist_flex.do");
+    static inline const QString CourseListPath =
+        QStringLiteral("ShopGoods/ajax/learnPlan_learnplanlistapi_flex.do");
+    static inline const QString CourseDataPath =
+        QStringLiteral("ShopGoods/ajax/learnPlan_learnplandetail_m.do");
+    static inline const QString DownloadDataPath = QStringLiteral("ShopGoods/download/download.do");
+    static inline const QString UploadAnswerPath =
+        QStringLiteral("ShopGoods/ajax/learnPlan_saveLearnPlanAnswers.do");
+    static inline const QString UploadMarkPath = QStringLiteral("ShopGoods/ajax/learnPlan_saveLog.do");
+    static inline const QString NoteAndAskPath = QStringLiteral("ShopGoods/ajax/learnPlan_saveNoteAndAsk.do");
+    static inline const QString CheckUpdatePath = QStringLiteral("download/tvr/version.json");
+
+    // The fixed bodies of the requests that send no record. They never depend on the arguments.
+    enum class Sample
+    {
+        BaseData = 1,
+        AllCourseList,
+        CourseList,
+        CourseData,
+        DownloadData,
+        CheckUpdate
+    };
+    static QString sampleBody(Sample sample);
+
+    // A text as a URL query value: percent-encoded, except for the unreserved characters.
+    static QString queryValue(const QString& value);
+
+    // Bound to `view`, with the base URL of the settings of the run.
+    explicit TavoroService(View* view, QObject* parent = nullptr);
+    ~TavoroService() override;
+
+    View* view() const { return m_view; }
+    HttpConnect* httpConnect() const { return m_http.get(); }
+    const NativeData& nativeData() const { return m_nativeData; }
+    const QString& baseUrl() const { return m_baseUrl; }
+    // The base URL followed by `pathAndQuery`, joined as they stand.
+    QUrl url(const QString& pathAndQuery) const;
+
+    // "baseData" (no payload). At once, before returning, when "BaseData" is in the private folder;
+    // otherwise after the toast BaseDataToast and the package's extraction. While another screen's
+    // package is being extracted, no second request is sent: this screen is told when it ends.
+    void getBaseData();
+    // "allCourseList" with an observable list of ClassItemVO.
+    void getAllCourseList(const QString& userID, int currentPage);
+    // "courseList" with an observable list of ClassItemVO.
+    void getCourseList(const QString& userID, const QString& channelCode, const QString& gradeLevelCode,
+                       const QString& subjectId, const QString& textBookId, int currentPage);
+    // "courseData" with the CourseVO, or "newVersion" with its status array.
+    void getCourseData(const QString& learnPlanId);
+    // "downloadData" with data true. At once, before returning and after the toast PlanPresentToast,
+    // when the plan is in the offline library or being extracted into it (an ID that is not one
+    // plain folder name never is); otherwise once the package has arrived.
+    void getDownloadData(const QString& learnPlanId);
+    // "answerUpload", "markUpload", "noteUpload", "askUpdate": the server's answer text, unchanged.
+    void uploadAnswer(const UploadAnswerContent& content);
+    void uploadMark(const UploadAnswerContent& content);
+    void uploadNote(const UploadAnswerContent& content);
+    void uploadAsk(const UploadAnswerContent& content);
+    // "checkUpdate" with [0 (newer) or 1, updateContent, updateUrl].
+    void checkUpdate();
+
+    // The base data lists, read now. Each list is new and belongs to `parent` (or to the caller).
+    ObservableList* getChannelList(QObject* parent = nullptr) const;
+    ObservableList* getSubjectList(const QString& channelCode, QObject* parent = nullptr) const;
+    ObservableList* getTextBookList(const QString& channelCode, const QString& subjectID,
+                                    QObject* parent = nullptr) const;
+    ObservableList* getGradeList(const QString& channelCode, const QString& subjectID,
+                                 const QString& textBookID, QObject* parent = nullptr) const;
+
+private:
+    void dispatchNow(const QString& type, const QVariant& data = QVariant()) const;
+
+    QPointer<View> m_view;
+    std::unique_ptr<HttpConnect> m_http;
+    NativeData m_nativeData;
+    QString m_baseUrl;
+};
