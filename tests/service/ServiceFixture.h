@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Dao/HttpConnect.h"
+#include "RecordingServer.h"
+#include "ScreenProbe.h"
+#include "TestFolders.h"
+#include "platform/Platform.h"
+#include "service/TavoroService.h"
+#include "views/View.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+
+#include <functional>
+#include <memory>
+
+// A screen with its facade, talking to a recording server on 127.0.0.1, in folders of its own.
+struct ServiceFixture
+{
+    ServiceFixture(const QString& basePath = QString())
+    {
+        Settings s = Platform::settings();
+        s.baseUrl = server.baseUrl() + basePath;
+        Platform::setSettings(s);
+        server.setDefaultAnswer(RecordingServer::Answer::text(QStringLiteral("0")));
+        view = std::make_unique<View>(QStringLiteral("screen"));
+        service = std::make_unique<TavoroService>(view.get());
+    }
+
+    ~ServiceFixture()
+    {
+        // Every request of the test has ended before its screen goes.
+        waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
+        service.reset();
+        view.reset();
+    }
+
+    // Runs the event loop until `done` holds; false after `timeoutMs`. Returns as soon as it holds.
+    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
+        return true;
+    }
+
+    // Every request started so far has ended: its handler has run (or the transfer failed).
+    static bool settle()
+    {
+        return waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
+    }
+
+    static QJsonDocument json(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()); }
+    static QJsonDocument json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)); }
+
+    TestFolders folders;
+    RecordingServer server;
+    std::unique_ptr<View> view;
+    std::unique_ptr<TavoroService> service;
+};
