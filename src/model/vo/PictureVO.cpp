@@ -1,0 +1,5 @@
+#include "model/vo/PictureVO.h"
+
+PictureVO::PictureVO(QObject* parent) : PeriodVO(parent) {}
+
+PictureVO::~PictureVO() = default;
