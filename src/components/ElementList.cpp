@@ -1,5 +1,7 @@
 #include "components/ElementList.h"
 
+#include <QSet>
+
 ElementList::ElementList(QObject* parent) : QAbstractListModel(parent) {}
 
 int ElementList::rowCount(const QModelIndex& parent) const
@@ -57,6 +59,30 @@ void ElementList::insert(int index, QObject* element)
     connect(element, &QObject::destroyed, this, [this, element] { forget(element); });
     beginInsertRows({}, index, index);
     m_items.insert(index, element);
+    endInsertRows();
+    emit countChanged();
+}
+
+void ElementList::appendAll(const QList<QObject*>& elements)
+{
+    QSet<const QObject*> present(m_items.cbegin(), m_items.cend());
+    QList<QObject*> added;
+    added.reserve(elements.size());
+    for (QObject* element : elements) {
+        if (element && !present.contains(element)) {
+            present.insert(element);
+            added.append(element);
+        }
+    }
+    if (added.isEmpty())
+        return;
+    for (QObject* element : std::as_const(added)) {
+        if (m_owns)
+            element->setParent(this);
+        connect(element, &QObject::destroyed, this, [this, element] { forget(element); });
+    }
+    beginInsertRows({}, int(m_items.size()), int(m_items.size() + added.size()) - 1);
+    m_items.append(added);
     endInsertRows();
     emit countChanged();
 }

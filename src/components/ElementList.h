@@ -30,6 +30,9 @@ public:
     const QList<QObject*>& elements() const { return m_items; }
 
     void append(QObject* element);
+    // Appends many elements with one insertion notice, for a list filled in one go (a plan's
+    // thousands of periods); the same rules as append, without its cost per element.
+    void appendAll(const QList<QObject*>& elements);
     void insert(int index, QObject* element);
     bool remove(QObject* element);
     QObject* takeAt(int index);
