@@ -1,6 +1,15 @@
 #include "platform/XmppConnection.h"
 
 #include "platform/Platform.h"
+#include "platform/StropheXmppConnection.h"
+
+namespace {
+XmppConnection::Factory& factory()
+{
+    static XmppConnection::Factory maker;
+    return maker;
+}
+} // namespace
 
 XmppConnection::XmppConnection(QObject* parent) : QObject(parent)
 {
@@ -9,6 +18,18 @@ XmppConnection::XmppConnection(QObject* parent) : QObject(parent)
     m_port = settings.xmppPort;
     m_domain = settings.xmppDomain;
     m_caFile = settings.xmppCaFile;
+}
+
+XmppConnection* XmppConnection::create(QObject* parent)
+{
+    if (factory())
+        return factory()(parent);
+    return new StropheXmppConnection(parent);
+}
+
+void XmppConnection::setFactory(Factory maker)
+{
+    factory() = std::move(maker);
 }
 
 XmppConnection::~XmppConnection()

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // One sign-in with an account of the XMPP server, which serves for nothing else. The settings are
 // the user name, the password, the server host and port, the XMPP domain of the JID and a CA file
 // to trust besides the system's; host, port, domain and CA file start from Platform::settings().
@@ -42,6 +44,12 @@ public:
 
     explicit XmppConnection(QObject* parent = nullptr);
     ~XmppConnection() override;
+
+    // Makes the connection of one sign-in attempt: the libstrophe one, unless a test installed
+    // another maker (an empty one brings the libstrophe one back).
+    using Factory = std::function<XmppConnection*(QObject* parent)>;
+    static XmppConnection* create(QObject* parent = nullptr);
+    static void setFactory(Factory factory);
 
     QString userName() const { return m_userName; }
     void setUserName(const QString& userName) { m_userName = userName; }
