@@ -424,15 +424,18 @@ ObservableList* CourseListAnswer::decode(const QString& answer, const QDateTime&
         return nullptr;
 
     const ReleaseDates dates(now, zone);
-    auto* list = new ObservableList(&ClassItemVO::staticMetaObject, parent);
+    QList<QObject*> items;
+    items.reserve(reader.entries.size());
     for (const ListReader::Entry& entry : std::as_const(reader.entries)) {
         auto* item = new ClassItemVO;
         item->setId(entry[ListReader::LearnPlanId]);
         item->setTitle(entry[ListReader::LearnPlanName]);
         item->setImgSource(reader.resource + entry[ListReader::ImgSource]);
         item->setReleaseDate(dates.text(entry[ListReader::StartDate]));
-        list->append(item);
+        items.append(item);
     }
+    auto* list = new ObservableList(&ClassItemVO::staticMetaObject, parent);
+    list->appendAll(items);
     return list;
 }
 

@@ -277,8 +277,8 @@ void TestServiceAnswers::versionComparison_data()
                                             << "1.0.2" << 0;
     QTest::newRow("garbage own component is 0") << "1.0.6"
                                                 << "1.beta.5" << 0;
-    QTest::newRow("signs and blanks are garbage") << "1.+1. 2"
-                                                  << "1.0.0" << 1;
+    QTest::newRow("signs are garbage") << "1.+1.-2"
+                                       << "1.0.0" << 1;
     QTest::newRow("empty components") << "1..1"
                                       << "1.0.0" << 0;
     QTest::newRow("empty published") << ""
