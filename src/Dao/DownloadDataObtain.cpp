@@ -130,9 +130,9 @@ ClassItemVO* createClassItem(const QString& folder, const QString& name, const Q
     auto* item = new ClassItemVO(parent);
     item->setId(header->id);
     item->setTitle(header->learnPlanName);
-    item->setReleaseDate(now.isValid()
-                             ? DateStringDispose::dateStringDisposed(header->releaseDate, now, QTimeZone::systemTimeZone())
-                             : DateStringDispose::dateStringDisposed(header->releaseDate));
+    item->setReleaseDate(now.isValid() ? DateStringDispose::dateStringDisposed(header->releaseDate, now,
+                                                                               QTimeZone::systemTimeZone())
+                                       : DateStringDispose::dateStringDisposed(header->releaseDate));
     item->setSize(header->size);
     if (!header->imgSource.isEmpty() && QFileInfo(folder + header->imgSource).isFile())
         item->setImgSource(fileUrl(urlFolder + header->imgSource));
@@ -185,7 +185,8 @@ bool DownloadDataObtain::isPlanPresent(const QString& id)
 
 bool DownloadDataObtain::isPlanPresentOrExtracting(const QString& id)
 {
-    return PackageExtractor::isPlainSegment(id) && (isPlanPresent(id) || GetDownloadDataHttpResult::isExtracting(id));
+    return PackageExtractor::isPlainSegment(id) &&
+           (isPlanPresent(id) || GetDownloadDataHttpResult::isExtracting(id));
 }
 
 DownloadDataObtain::ScanResult DownloadDataObtain::scanLibrary(const QString& documentsFolder, bool apply,
@@ -287,8 +288,8 @@ std::unique_ptr<CourseVO> DownloadDataObtain::readPlan(const QString& documentsF
 CourseVO* DownloadDataObtain::getDownloadCourseData(const QString& id)
 {
     const auto entries = m_list->itemsAs<ClassItemVO>();
-    const bool listed =
-        std::any_of(entries.begin(), entries.end(), [&id](const ClassItemVO* item) { return item->id() == id; });
+    const bool listed = std::any_of(entries.begin(), entries.end(),
+                                    [&id](const ClassItemVO* item) { return item->id() == id; });
     if (!listed)
         return nullptr;
     std::unique_ptr<CourseVO> course = readPlan(Platform::documentsFolder(), id);

@@ -114,10 +114,9 @@ ObservableList* NativeData::getSubjectList(const QString& channelCode, QObject* 
 {
     if (!allPlain({channelCode}))
         return new ObservableList(&SubjectVO::staticMetaObject, parent);
-    ObservableList* list =
-        readList<SubjectVO>(m_privateFolder + QStringLiteral("/BaseData/%1/SUBJECT.json").arg(channelCode),
-                            {{"SubjectID", "subjectID"}, {"SubjectName", "subjectName"}, {"ChannelCode", "channelCode"}},
-                            parent);
+    ObservableList* list = readList<SubjectVO>(
+        m_privateFolder + QStringLiteral("/BaseData/%1/SUBJECT.json").arg(channelCode),
+        {{"SubjectID", "subjectID"}, {"SubjectName", "subjectName"}, {"ChannelCode", "channelCode"}}, parent);
     // The stored names carry a two-character prefix that is not shown.
     for (SubjectVO* subject : list->itemsAs<SubjectVO>()) {
         const QString name = subject->subjectName();
@@ -133,7 +132,9 @@ ObservableList* NativeData::getTextBookList(const QString& channelCode, const QS
         return new ObservableList(&TextBookVO::staticMetaObject, parent);
     return readList<TextBookVO>(
         m_privateFolder + QStringLiteral("/BaseData/%1/%2/TEXTBOOK.json").arg(channelCode, subjectID),
-        {{"TextBookID", "textBookID"}, {"TextBookName", "textBookName"}, {"SubjectID", "subjectID"},
+        {{"TextBookID", "textBookID"},
+         {"TextBookName", "textBookName"},
+         {"SubjectID", "subjectID"},
          {"ChannelCode", "channelCode"}},
         parent);
 }
@@ -146,8 +147,11 @@ ObservableList* NativeData::getGradeList(const QString& channelCode, const QStri
     return readList<GradeVO>(
         m_privateFolder +
             QStringLiteral("/BaseData/%1/%2/%3/GRADELEVEL.json").arg(channelCode, subjectID, textBookID),
-        {{"GradeCode", "gradeCode"}, {"GradeName", "gradeName"}, {"ChannelCode", "channelCode"},
-         {"SubjectID", "subjectID"}, {"TextBookID", "textBookID"}},
+        {{"GradeCode", "gradeCode"},
+         {"GradeName", "gradeName"},
+         {"ChannelCode", "channelCode"},
+         {"SubjectID", "subjectID"},
+         {"TextBookID", "textBookID"}},
         parent);
 }
 

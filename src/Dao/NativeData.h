@@ -30,8 +30,8 @@ public:
     ObservableList* getSubjectList(const QString& channelCode, QObject* parent = nullptr) const;
     ObservableList* getTextBookList(const QString& channelCode, const QString& subjectID,
                                     QObject* parent = nullptr) const;
-    ObservableList* getGradeList(const QString& channelCode, const QString& subjectID, const QString& textBookID,
-                                 QObject* parent = nullptr) const;
+    ObservableList* getGradeList(const QString& channelCode, const QString& subjectID,
+                                 const QString& textBookID, QObject* parent = nullptr) const;
 
     // The name of the last stage of the stage list with this code, or the empty text.
     QString getChannelNameByChannelCode(const QString& channelCode) const;

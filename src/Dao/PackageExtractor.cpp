@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStringDecoder>
 #include <zip.h>
 
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,7 +54,8 @@ private:
 
 QString systemError(const char* what, const QString& path)
 {
-    return QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromLatin1(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // Opens the folder `dirs` below `root`, creating the missing ones; never follows a link, so a
@@ -125,15 +128,29 @@ bool PackageExtractor::open(const QByteArray& bytes)
 {
     if (m_thread)
         return false;
+    m_bytes = bytes;
+    return openHeld();
+}
+
+void PackageExtractor::openAsync(const QByteArray& bytes)
+{
+    if (m_thread)
+        return;
+    m_bytes = bytes;
+    runOnWorker(Work::Opening, [this] { openHeld(); });
+}
+
+bool PackageExtractor::openHeld()
+{
     close();
     // libzip would take no bytes at all for an archive without entries; an empty answer is none.
-    if (bytes.isEmpty())
+    if (m_bytes.isEmpty())
         return false;
-    m_bytes = bytes;
     zip_error_t error;
     zip_error_init(&error);
     // The source only borrows the bytes; m_bytes keeps them alive as long as the archive is open.
-    zip_source_t* source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
     if (!source) {
         zip_error_fini(&error);
         return false;
@@ -187,8 +204,8 @@ std::optional<QString> PackageExtractor::safeRelativePath(const QString& name)
 
 bool PackageExtractor::isPlainSegment(const QString& name)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
-           !name.contains(QChar(0));
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
 QString PackageExtractor::skipReasonText(SkipReason why)
@@ -292,7 +309,8 @@ PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
         }
         zip_file_t* in = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
         if (!in) {
-            report.error = QStringLiteral("open entry %1: %2").arg(*path, QString::fromLocal8Bit(zip_strerror(m_zip)));
+            report.error =
+                QStringLiteral("open entry %1: %2").arg(*path, QString::fromLocal8Bit(zip_strerror(m_zip)));
             return report;
         }
         zip_uint64_t total = 0;
@@ -306,7 +324,8 @@ PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
             // The CRC is checked by libzip at the end of the entry: a damaged entry fails here.
             const zip_int64_t n = zip_fread(in, buffer.data(), SliceBytes);
             if (n < 0) {
-                report.error = QStringLiteral("read %1: %2").arg(*path, QString::fromLocal8Bit(zip_file_strerror(in)));
+                report.error =
+                    QStringLiteral("read %1: %2").arg(*path, QString::fromLocal8Bit(zip_file_strerror(in)));
                 failed = true;
                 break;
             }
@@ -344,26 +363,39 @@ void PackageExtractor::start(const QString& targetDir)
 {
     if (m_thread)
         return;
-    m_thread.reset(QThread::create([this, targetDir] { m_report = extractTo(targetDir); }));
+    runOnWorker(Work::Extracting, [this, targetDir] { m_report = extractTo(targetDir); });
+}
+
+void PackageExtractor::runOnWorker(Work work, std::function<void()> job)
+{
+    m_work = work;
+    m_thread.reset(QThread::create(std::move(job)));
     // Queued: the worker's end is delivered on this object's own thread.
-    connect(m_thread.get(), &QThread::finished, this, &PackageExtractor::deliver, Qt::QueuedConnection);
+    connect(m_thread.get(), &QThread::finished, this, &PackageExtractor::workerDone, Qt::QueuedConnection);
     m_thread->start();
 }
 
-void PackageExtractor::deliver()
+void PackageExtractor::workerDone()
 {
-    if (m_finishedDelivered)
+    if (!m_thread)
         return;
-    m_finishedDelivered = true;
-    emit finished(m_report.ok);
+    m_thread->wait();
+    m_thread.reset();
+    const Work done = std::exchange(m_work, Work::None);
+    if (done == Work::Opening)
+        emit opened(isOpen());
+    else if (done == Work::Extracting)
+        emit finished(m_report.ok);
 }
 
-StagedExtraction::StagedExtraction(std::unique_ptr<PackageExtractor> archive, QString stagingDir,
-                                   QString placedDir, QString finalPath)
-    : QObject(QCoreApplication::instance()), m_archive(std::move(archive)), m_stagingDir(std::move(stagingDir)),
-      m_placedDir(std::move(placedDir)), m_finalPath(std::move(finalPath))
+StagedExtraction::StagedExtraction(QByteArray package, std::unique_ptr<PackageExtractor> archive,
+                                   QString stagingDir, QString placedDir, QString finalPath)
+    : QObject(QCoreApplication::instance()), m_package(std::move(package)), m_archive(std::move(archive)),
+      m_stagingDir(std::move(stagingDir)), m_placedDir(std::move(placedDir)),
+      m_finalPath(std::move(finalPath))
 {
     m_archive->setParent(nullptr);
+    connect(m_archive.get(), &PackageExtractor::opened, this, &StagedExtraction::onOpened);
     connect(m_archive.get(), &PackageExtractor::finished, this, &StagedExtraction::onExtracted);
 }
 
@@ -377,7 +409,19 @@ StagedExtraction::~StagedExtraction()
 
 void StagedExtraction::start()
 {
-    m_archive->start(m_stagingDir);
+    m_archive->openAsync(m_package);
+}
+
+void StagedExtraction::onOpened(bool ok)
+{
+    QPointer<StagedExtraction> alive(this);
+    emit opened(ok);
+    if (!alive)
+        return;
+    if (ok)
+        m_archive->start(m_stagingDir);
+    else
+        finish(false);
 }
 
 void StagedExtraction::onExtracted(bool ok)
@@ -387,9 +431,14 @@ void StagedExtraction::onExtracted(bool ok)
         QDir().mkpath(QFileInfo(m_finalPath).absolutePath());
         placed = replaceByRename(m_placedDir, m_finalPath, m_stagingDir + QStringLiteral(".old"));
     }
+    finish(placed);
+}
+
+void StagedExtraction::finish(bool ok)
+{
     removePath(m_stagingDir);
     m_done = true;
-    emit ended(placed);
+    emit ended(ok);
     deleteLater();
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,7 +32,15 @@ class PackageExtractor : public QObject
 {
     Q_OBJECT
 public:
-    enum class SkipReason { FolderEntry, Empty, OutsideTarget, OutsidePrefix, SymbolicLink, NotRegularFile };
+    enum class SkipReason
+    {
+        FolderEntry,
+        Empty,
+        OutsideTarget,
+        OutsidePrefix,
+        SymbolicLink,
+        NotRegularFile
+    };
     Q_ENUM(SkipReason)
 
     struct Skipped
@@ -55,8 +64,11 @@ public:
     ~PackageExtractor() override;
 
     // Reads the archive in `bytes` (shared, not copied) and checks its structure. False when it is
-    // not a readable ZIP archive.
+    // not a readable ZIP archive (an empty answer is none either).
     bool open(const QByteArray& bytes);
+    // The same on a worker thread: checking the structure of thousands of entries takes a while.
+    // `opened` follows on this object's thread.
+    void openAsync(const QByteArray& bytes);
     bool isOpen() const { return m_zip != nullptr; }
     int entryCount() const;
 
@@ -70,7 +82,9 @@ public:
     // Extracts into `targetDir` on a worker thread and returns at once; `finished` follows on this
     // object's thread, after the last entry.
     void start(const QString& targetDir);
-    bool isRunning() const { return m_thread != nullptr && !m_finishedDelivered; }
+    // Opening or extracting on the worker thread.
+    bool isRunning() const { return m_thread != nullptr; }
+    // Complete once `finished` has been emitted.
     const Report& report() const { return m_report; }
 
     // The entry name as text: UTF-8 when it is valid UTF-8, else GB18030 (old archivers store the
@@ -85,11 +99,21 @@ public:
     static QString skipReasonText(SkipReason why);
 
 signals:
+    void opened(bool ok);
     void finished(bool ok);
 
 private:
+    enum class Work
+    {
+        None,
+        Opening,
+        Extracting
+    };
+
     void close();
-    void deliver();
+    bool openHeld();
+    void runOnWorker(Work work, std::function<void()> job);
+    void workerDone();
 
     QByteArray m_bytes;
     zip* m_zip = nullptr;
@@ -97,7 +121,7 @@ private:
     Report m_report;
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_cancel{false};
-    bool m_finishedDelivered = false;
+    Work m_work = Work::None;
 };
 
 // One extraction that must never be seen half done: the package is written into `stagingDir`, a
@@ -113,10 +137,12 @@ class StagedExtraction : public QObject
 {
     Q_OBJECT
 public:
-    StagedExtraction(std::unique_ptr<PackageExtractor> archive, QString stagingDir, QString placedDir,
-                     QString finalPath);
+    // `archive` is not open yet: `start` opens it on the worker thread.
+    StagedExtraction(QByteArray package, std::unique_ptr<PackageExtractor> archive, QString stagingDir,
+                     QString placedDir, QString finalPath);
     ~StagedExtraction() override;
 
+    // Opens the package, then (when it could be read) extracts it.
     void start();
     const QString& stagingDir() const { return m_stagingDir; }
     const QString& finalPath() const { return m_finalPath; }
@@ -129,11 +155,18 @@ public:
     static bool removePath(const QString& path);
 
 signals:
+    // The package has been read as a ZIP archive (true), or it is none (false, and `ended` follows
+    // at once). Nothing has been written yet.
+    void opened(bool ok);
     // After the last entry: true when the result is in place (or there was nothing to place).
     void ended(bool ok);
 
 private:
+    void onOpened(bool ok);
     void onExtracted(bool ok);
+    void finish(bool ok);
+
+    QByteArray m_package;
 
     std::unique_ptr<PackageExtractor> m_archive;
     QString m_stagingDir;

@@ -63,9 +63,6 @@ bool GetBaseDataHttpResult::addWaitingScreen(View* view)
 
 void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
 {
-    auto archive = std::make_unique<PackageExtractor>();
-    if (!archive->open(answer.bytes()))
-        return;
     // A second answer while one is written: its screen waits for the first.
     if (addWaitingScreen(screen()))
         return;
@@ -73,8 +70,8 @@ void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
     const QString privateFolder = Platform::privateFolder();
     // What an extraction cut short by the end of the application left behind.
     const QDir folder(privateFolder);
-    for (const QString& stale :
-         folder.entryList({StagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& stale : folder.entryList(
+             {StagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         StagedExtraction::removePath(folder.filePath(stale));
 
     QTemporaryDir staging(privateFolder + u'/' + StagingPrefix + QStringLiteral("XXXXXX"));
@@ -82,8 +79,9 @@ void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
         return;
     staging.setAutoRemove(false);
 
+    auto archive = std::make_unique<PackageExtractor>();
     archive->setRequiredPrefix(NativeData::BaseDataFolderName + u'/');
-    auto* job = new StagedExtraction(std::move(archive), staging.path(),
+    auto* job = new StagedExtraction(answer.bytes(), std::move(archive), staging.path(),
                                      staging.path() + u'/' + NativeData::BaseDataFolderName,
                                      privateFolder + u'/' + NativeData::BaseDataFolderName);
     running().job = job;

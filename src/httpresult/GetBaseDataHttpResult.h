@@ -14,7 +14,8 @@ signals:
 };
 
 // The result handler of the base data package: extracts the ZIP answer and then dispatches
-// "baseData" (no payload) on the screen that asked.
+// "baseData" (no payload) on the screen that asked. The archive is read and written on a worker
+// thread; `httpResult` returns at once and "baseData" follows from the event loop.
 //
 // The package is written into a staging folder of the private folder (".BaseData.partial-…") and
 // its "BaseData/" folder is renamed to "BaseData" when the last entry has been written, so a

@@ -65,9 +65,6 @@ void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
     // The ID becomes a folder name: anything else than one plain name could lead out of the library.
     if (!PackageExtractor::isPlainSegment(m_planId))
         return;
-    auto archive = std::make_unique<PackageExtractor>();
-    if (!archive->open(answer.bytes()))
-        return;
 
     const QString area = DownloadDataObtain::stagingArea();
     QDir().mkpath(area);
@@ -77,23 +74,27 @@ void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
     staging.setAutoRemove(false);
 
     const QString finalPath = DownloadDataObtain::libraryFolder() + u'/' + m_planId;
-    auto* job = new StagedExtraction(std::move(archive), staging.path(), staging.path(), finalPath);
+    auto* job = new StagedExtraction(answer.bytes(), std::make_unique<PackageExtractor>(), staging.path(),
+                                     staging.path(), finalPath);
+    // From now on the plan counts as present: it is not requested again.
     running().append({m_planId, job});
     const QString planId = m_planId;
+    const QPointer<View> view = screen();
+    QObject::connect(job, &StagedExtraction::opened, notifier(), [view](bool ok) {
+        // An answer that is no ZIP archive ends without a word.
+        if (!ok || !view)
+            return;
+        PopmanagerTip tip;
+        tip.toast(view, DoneToast);
+        ServiceResultEvent event(ServiceResultEvent::DownloadDataStatus);
+        event.data = true;
+        view->dispatchEvent(event);
+    });
     QObject::connect(job, &StagedExtraction::ended, notifier(), [job, planId](bool ok) {
         forget(job);
         emit notifier()->extractionEnded(planId, ok);
     });
     QObject::connect(job, &QObject::destroyed, notifier(), [job] { forget(job); });
-
-    if (screen()) {
-        PopmanagerTip tip;
-        tip.toast(screen(), DoneToast);
-    }
-    ServiceResultEvent event(ServiceResultEvent::DownloadDataStatus);
-    event.data = true;
-    dispatch(event);
-
     emit notifier()->extractionStarted(planId);
     job->start();
 }

@@ -19,11 +19,13 @@ signals:
 // The result handler of a learning plan package: extracts the ZIP answer into the plan's folder of
 // the offline library.
 //
-// The toast "下载完毕！" and "downloadData" (data true) come on the requesting screen as soon as the
-// archive has been read, before anything is written. The package is then written into a staging
+// The archive is read and written on a worker thread, so that a large package never stalls the
+// screens; `httpResult` returns at once. The toast "下载完毕！" and "downloadData" (data true) come on
+// the requesting screen as soon as the archive has been read, before anything is written (as the
+// course detail screen expects). The package is then written into a staging
 // folder beside the library (".learnPlanStaging/" in the documents folder, which the library scan
 // does not list) and moved to ".learnPlanDocs/{ID}/" in one rename after its last entry, so the
-// library never holds half a plan. While that runs, the plan counts as present
+// library never holds half a plan. From `httpResult` to that rename the plan counts as present
 // (`isExtracting`), so it is not requested a second time. A plan ID that is not one plain folder
 // name is never extracted; an answer that is not a readable ZIP archive, or a staging folder that
 // cannot be made, gives no toast and no event. An extraction that fails later (storage full, a

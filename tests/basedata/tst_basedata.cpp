@@ -35,7 +35,8 @@ QStringList dump(const ObservableList* list)
         const QMetaObject* meta = record->metaObject();
         for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
             const QString value = meta->property(i).read(record).toString();
-            fields << QString::fromLatin1(meta->property(i).name()) + u'=' + (value.isNull() ? "<unset>" : value);
+            fields << QString::fromLatin1(meta->property(i).name()) + u'=' +
+                          (value.isNull() ? "<unset>" : value);
         }
         out << fields.join(u'|');
     }
@@ -58,8 +59,9 @@ ZipFixture basePackage()
               gbk(R"([{"SubjectID":"10002","SubjectName":"小学数学","ChannelCode":"C0001"},
                       {"SubjectID":10003,"SubjectName":"语文","ChannelCode":"C0001"},
                       {"SubjectID":"10004","SubjectName":"英","ChannelCode":"C0001"}])"))
-        .file("BaseData/C0001/10002/TEXTBOOK.json",
-              gbk(R"([{"TextBookID":"20038","TextBookName":"人教版","SubjectID":"10002","ChannelCode":"C0001"}])"))
+        .file(
+            "BaseData/C0001/10002/TEXTBOOK.json",
+            gbk(R"([{"TextBookID":"20038","TextBookName":"人教版","SubjectID":"10002","ChannelCode":"C0001"}])"))
         .file("BaseData/C0001/10002/20038/GRADELEVEL.json",
               gbk(R"([{"GradeCode":"GO004","GradeName":"四年级上册","ChannelCode":"C0001","SubjectID":"10002",
                        "TextBookID":20038.5}])"));
@@ -132,8 +134,9 @@ void TestBaseData::listsFromGbkText()
                                        QStringLiteral("subjectID=10005|subjectName=|channelCode=C0001"),
                                    }));
 
-    QVERIFY(write(base + "/C0001/10002/TEXTBOOK.json",
-                  gbk(R"([{"TextBookID":"20038","TextBookName":"人教版","SubjectID":"10002","ChannelCode":"C0001"},
+    QVERIFY(write(
+        base + "/C0001/10002/TEXTBOOK.json",
+        gbk(R"([{"TextBookID":"20038","TextBookName":"人教版","SubjectID":"10002","ChannelCode":"C0001"},
                           {"TextBookID":12345678901234567,"TextBookName":true,"SubjectID":null}])")));
     std::unique_ptr<ObservableList> books(data.getTextBookList("C0001", "10002"));
     QCOMPARE(dump(books.get()),
@@ -142,17 +145,19 @@ void TestBaseData::listsFromGbkText()
                  QStringLiteral("textBookID=12345678901234567|textBookName=true|subjectID=|channelCode="),
              }));
 
-    QVERIFY(write(base + "/C0001/10002/20038/GRADELEVEL.json",
-                  gbk(R"([{"GradeCode":"GO004","GradeName":"四年级上册","ChannelCode":"C0001","SubjectID":"10002",
+    QVERIFY(
+        write(base + "/C0001/10002/20038/GRADELEVEL.json",
+              gbk(R"([{"GradeCode":"GO004","GradeName":"四年级上册","ChannelCode":"C0001","SubjectID":"10002",
                            "TextBookID":20038.5},
                           {"GradeCode":-7,"GradeName":0.1,"ChannelCode":1e21}])")));
     std::unique_ptr<ObservableList> grades(data.getGradeList("C0001", "10002", "20038"));
-    QCOMPARE(dump(grades.get()),
-             (QStringList{
-                 QStringLiteral(
-                     "gradeCode=GO004|gradeName=四年级上册|channelCode=C0001|textBookID=20038.5|subjectID=10002"),
-                 QStringLiteral("gradeCode=-7|gradeName=0.1|channelCode=1e+21|textBookID=|subjectID="),
-             }));
+    QCOMPARE(
+        dump(grades.get()),
+        (QStringList{
+            QStringLiteral(
+                "gradeCode=GO004|gradeName=四年级上册|channelCode=C0001|textBookID=20038.5|subjectID=10002"),
+            QStringLiteral("gradeCode=-7|gradeName=0.1|channelCode=1e+21|textBookID=|subjectID="),
+        }));
 
     // No cache: every call reads the file as it is now.
     QVERIFY(write(base + "/CHANNEL.json", gbk(R"([{"ChannelCode":"C9","ChannelName":"高中"}])")));
@@ -189,12 +194,18 @@ void TestBaseData::codesThatAreNoFolderNames_data()
 {
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("subject");
-    QTest::newRow("parent") << ".." << "x";
-    QTest::newRow("dot") << "." << "x";
-    QTest::newRow("path") << "C0001/../.." << "x";
-    QTest::newRow("empty") << "" << "x";
-    QTest::newRow("subject parent") << "C0001" << "..";
-    QTest::newRow("subject backslash") << "C0001" << "a\\b";
+    QTest::newRow("parent") << ".."
+                            << "x";
+    QTest::newRow("dot") << "."
+                         << "x";
+    QTest::newRow("path") << "C0001/../.."
+                          << "x";
+    QTest::newRow("empty") << ""
+                           << "x";
+    QTest::newRow("subject parent") << "C0001"
+                                    << "..";
+    QTest::newRow("subject backslash") << "C0001"
+                                       << "a\\b";
 }
 
 void TestBaseData::codesThatAreNoFolderNames()
@@ -202,10 +213,12 @@ void TestBaseData::codesThatAreNoFolderNames()
     QFETCH(QString, channel);
     QFETCH(QString, subject);
     TestFolders folders;
-    const QByteArray list = gbk(R"([{"SubjectID":"S","SubjectName":"xx名","TextBookID":"T","TextBookName":"n"}])");
+    const QByteArray list =
+        gbk(R"([{"SubjectID":"S","SubjectName":"xx名","TextBookID":"T","TextBookName":"n"}])");
     // Files where the codes would lead if they were used as paths.
-    for (const QString& path : {"/SUBJECT.json", "/BaseData/SUBJECT.json", "/TEXTBOOK.json", "/BaseData/TEXTBOOK.json",
-                                "/BaseData/C0001/TEXTBOOK.json", "/BaseData/x/TEXTBOOK.json", "/x/TEXTBOOK.json"})
+    for (const char* path :
+         {"/SUBJECT.json", "/BaseData/SUBJECT.json", "/TEXTBOOK.json", "/BaseData/TEXTBOOK.json",
+          "/BaseData/C0001/TEXTBOOK.json", "/BaseData/x/TEXTBOOK.json", "/x/TEXTBOOK.json"})
         QVERIFY(write(folders.privateFolder() + path, list));
     NativeData data;
     if (subject == "x") {
@@ -261,10 +274,11 @@ void TestBaseData::packageExtractedThenAnnounced()
     QVERIFY(NativeData::isPresent());
     QVERIFY(!GetBaseDataHttpResult::isExtracting());
 
-    QCOMPARE(tree(priv), (QStringList{"BaseData/", "BaseData/C0001/", "BaseData/C0001/10002/",
-                                      "BaseData/C0001/10002/20038/", "BaseData/C0001/10002/20038/GRADELEVEL.json",
-                                      "BaseData/C0001/10002/TEXTBOOK.json", "BaseData/C0001/SUBJECT.json",
-                                      "BaseData/CHANNEL.json", "userData.json"}));
+    QCOMPARE(
+        tree(priv),
+        (QStringList{"BaseData/", "BaseData/C0001/", "BaseData/C0001/10002/", "BaseData/C0001/10002/20038/",
+                     "BaseData/C0001/10002/20038/GRADELEVEL.json", "BaseData/C0001/10002/TEXTBOOK.json",
+                     "BaseData/C0001/SUBJECT.json", "BaseData/CHANNEL.json", "userData.json"}));
     QFile record(priv + "/userData.json");
     QVERIFY(record.open(QIODevice::ReadOnly));
     QCOMPARE(record.readAll(), QByteArray("{}"));
@@ -339,10 +353,13 @@ void TestBaseData::unreadableAnswer()
     TestFolders folders;
     View view("preferences");
     QSignalSpy events(&view, &EventDispatcher::eventDispatched);
-    bool ok = false;
-    QVERIFY(!extract(view, "<html>404</html>", &ok));
-    QVERIFY(!extract(view, QByteArray(), &ok));
+    for (const QByteArray& answer : {QByteArray("<html>404</html>"), QByteArray()}) {
+        bool ok = true;
+        QVERIFY(extract(view, answer, &ok));
+        QVERIFY(!ok);
+    }
     QCOMPARE(events.count(), 0);
+    QCOMPARE(view.pendingRequests(), 0);
     QVERIFY(!NativeData::isPresent());
     QCOMPARE(tree(folders.privateFolder()), QStringList());
 }
@@ -390,12 +407,13 @@ void TestBaseData::hostileNamesStayInside()
     QVERIFY(!QFile::exists(folders.privateFolder() + "/evil2.txt"));
     QVERIFY(QFileInfo(folders.privateFolder() + "/BaseData/link").isDir());
     QVERIFY(!QFileInfo(folders.privateFolder() + "/BaseData/link").isSymLink());
-    QCOMPARE(tree(root), (QStringList{"documents/", "private/", "private/BaseData/", "private/BaseData/C0001/",
-                                      "private/BaseData/C0001/10002/", "private/BaseData/C0001/10002/20038/",
-                                      "private/BaseData/C0001/10002/20038/GRADELEVEL.json",
-                                      "private/BaseData/C0001/10002/TEXTBOOK.json",
-                                      "private/BaseData/C0001/SUBJECT.json", "private/BaseData/CHANNEL.json",
-                                      "private/BaseData/link/", "private/BaseData/link/planted.txt"}));
+    QCOMPARE(tree(root),
+             (QStringList{"documents/", "private/", "private/BaseData/", "private/BaseData/C0001/",
+                          "private/BaseData/C0001/10002/", "private/BaseData/C0001/10002/20038/",
+                          "private/BaseData/C0001/10002/20038/GRADELEVEL.json",
+                          "private/BaseData/C0001/10002/TEXTBOOK.json", "private/BaseData/C0001/SUBJECT.json",
+                          "private/BaseData/CHANNEL.json", "private/BaseData/link/",
+                          "private/BaseData/link/planted.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestBaseData)

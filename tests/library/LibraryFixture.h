@@ -43,10 +43,11 @@ inline QStringList tree(const QString& root)
 inline QByteArray planXml(const QString& id, const QString& title, const QString& imgSource = QString(),
                           const QString& body = QString())
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<learnPlan ID=\"%1\" imgSource=\"%2\" versionName=\"9.9.9\">"
-                          "<info><learnPlanName>%3</learnPlanName><releaseDate>2013-05-06 10:20:30.0</releaseDate>"
-                          "<size>12.5M</size></info>%4</learnPlan>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<learnPlan ID=\"%1\" imgSource=\"%2\" versionName=\"9.9.9\">"
+               "<info><learnPlanName>%3</learnPlanName><releaseDate>2013-05-06 10:20:30.0</releaseDate>"
+               "<size>12.5M</size></info>%4</learnPlan>")
         .arg(id, imgSource, title, body)
         .toUtf8();
 }

@@ -37,7 +37,8 @@ QByteArray ZipFixture::bytes() const
         if (e.kind == Kind::Folder) {
             index = zip_dir_add(za, e.name.constData(), ZIP_FL_ENC_GUESS);
         } else {
-            zip_source_t* source = zip_source_buffer(za, e.content.constData(), zip_uint64_t(e.content.size()), 0);
+            zip_source_t* source =
+                zip_source_buffer(za, e.content.constData(), zip_uint64_t(e.content.size()), 0);
             index = zip_file_add(za, e.name.constData(), source, ZIP_FL_ENC_GUESS);
             if (index < 0)
                 zip_source_free(source);
@@ -45,7 +46,8 @@ QByteArray ZipFixture::bytes() const
         if (index < 0)
             qFatal("cannot add %s: %s", e.name.constData(), zip_strerror(za));
         // The fastest deflate: big fixtures are made in a fraction of a second.
-        zip_set_file_compression(za, zip_uint64_t(index), e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, e.stored ? 0 : 1);
+        zip_set_file_compression(za, zip_uint64_t(index), e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 e.stored ? 0 : 1);
         if (e.kind == Kind::Symlink)
             zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(S_IFLNK | 0777) << 16);

@@ -31,7 +31,12 @@ public:
     static QByteArray corruptContent(QByteArray archive, const QByteArray& content);
 
 private:
-    enum class Kind { File, Folder, Symlink };
+    enum class Kind
+    {
+        File,
+        Folder,
+        Symlink
+    };
     struct Entry
     {
         Kind kind;

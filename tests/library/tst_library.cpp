@@ -168,10 +168,12 @@ void TestLibrary::scanCleansAndLists()
     QCOMPARE(list->atAs<ClassItemVO>(2)->title(), QStringLiteral("new"));
     QCOMPARE(list->atAs<ClassItemVO>(3)->imgSource(), DownloadDataObtain::DefaultCover);
 
-    QCOMPARE(tree(lib), (QStringList{".._m/", ".._m/x.xml", "P1/", "P1/P1.xml", "P1/img/", "P1/img/cover.jpg",
-                                     "P2/", "P2/P2.xml", "P3/", "P3/P3.xml", "P4/", "P4/P4.xml", "P5/",
-                                     "P5/P5.xml", "_m/", "_m/x.xml", "bad/", "bad/bad.xml", "mismatch/",
-                                     "mismatch/mismatch.xml", "other/", "other/something.xml"}));
+    QCOMPARE(tree(lib), (QStringList{".._m/",   ".._m/x.xml",         "P1/",       "P1/P1.xml",
+                                     "P1/img/", "P1/img/cover.jpg",   "P2/",       "P2/P2.xml",
+                                     "P3/",     "P3/P3.xml",          "P4/",       "P4/P4.xml",
+                                     "P5/",     "P5/P5.xml",          "_m/",       "_m/x.xml",
+                                     "bad/",    "bad/bad.xml",        "mismatch/", "mismatch/mismatch.xml",
+                                     "other/",  "other/something.xml"}));
     QVERIFY(QFile::exists(folders.documentsFolder() + "/keep.txt"));
     // What the replacing move set aside is gone too.
     QCOMPARE(tree(DownloadDataObtain::stagingArea()), QStringList());
@@ -279,14 +281,22 @@ void TestLibrary::defaultPictures_data()
 {
     QTest::addColumn<QString>("attributes");
     QTest::addColumn<QString>("picture");
-    QTest::newRow("video") << "type=\"video\"" << "assets/videoImg.jpg";
-    QTest::newRow("media") << "type=\"media\"" << "assets/mediaImg.jpg";
-    QTest::newRow("picture") << "type=\"picture\"" << "assets/picImg.jpg";
-    QTest::newRow("document") << "type=\"document\"" << "assets/documentImg.jpg";
-    QTest::newRow("paper") << "type=\"paper\"" << "assets/paperImg.jpg";
-    QTest::newRow("webpage") << "type=\"webpage\"" << "assets/linkImg.jpg";
-    QTest::newRow("question") << "type=\"question\"" << "assets/questionImg.jpg";
-    QTest::newRow("judge") << "type=\"question\" questionType=\"judge\"" << "assets/questionImg.jpg";
+    QTest::newRow("video") << "type=\"video\""
+                           << "assets/videoImg.jpg";
+    QTest::newRow("media") << "type=\"media\""
+                           << "assets/mediaImg.jpg";
+    QTest::newRow("picture") << "type=\"picture\""
+                             << "assets/picImg.jpg";
+    QTest::newRow("document") << "type=\"document\""
+                              << "assets/documentImg.jpg";
+    QTest::newRow("paper") << "type=\"paper\""
+                           << "assets/paperImg.jpg";
+    QTest::newRow("webpage") << "type=\"webpage\""
+                             << "assets/linkImg.jpg";
+    QTest::newRow("question") << "type=\"question\""
+                              << "assets/questionImg.jpg";
+    QTest::newRow("judge") << "type=\"question\" questionType=\"judge\""
+                           << "assets/questionImg.jpg";
     QTest::newRow("interaction radio") << "type=\"interaction\" questionType=\"radio\" resourceID=\"r\""
                                        << "assets/questionImg.jpg";
     QTest::newRow("plain") << "type=\"Video\"" << QString();
@@ -411,10 +421,14 @@ void TestLibrary::packageOrderOfAnnouncements()
     View view("detail");
     QStringList seen;
     view.addEventListener(ServiceResultEvent::DownloadDataStatus, &view, "probe", [&](ServiceResultEvent& e) {
-        seen << QString("data=%1 toasts=%2 files=%3")
+        // Nothing written yet, not even in the staging folder.
+        QStringList staged = tree(DownloadDataObtain::stagingArea());
+        seen << QString("data=%1 toasts=%2 files=%3 staged=%4")
                     .arg(e.data.toBool())
                     .arg(toasts(view).join(','))
-                    .arg(tree(docs + "/.learnPlanDocs").size());
+                    .arg(tree(docs + "/.learnPlanDocs").size())
+                    .arg(staged.size() == 1 && staged.first().startsWith("partial-") &&
+                         staged.first().endsWith('/'));
         QVERIFY(DownloadDataObtain::isPlanPresentOrExtracting("LP7"));
     });
     GetDownloadDataHttpResult handler(&view, "LP7");
@@ -422,8 +436,9 @@ void TestLibrary::packageOrderOfAnnouncements()
     bool ok = false;
     QVERIFY(extractAndWait(handler, package, &ok));
     QVERIFY(ok);
-    QCOMPARE(seen, QStringList{QStringLiteral("data=1 toasts=下载完毕！ files=0")});
-    QCOMPARE(tree(docs + "/.learnPlanDocs"), (QStringList{"LP7/", "LP7/LP7.xml", "LP7/img/", "LP7/img/cover.jpg"}));
+    QCOMPARE(seen, QStringList{QStringLiteral("data=1 toasts=下载完毕！ files=0 staged=1")});
+    QCOMPARE(tree(docs + "/.learnPlanDocs"),
+             (QStringList{"LP7/", "LP7/LP7.xml", "LP7/img/", "LP7/img/cover.jpg"}));
     QCOMPARE(tree(DownloadDataObtain::stagingArea()), QStringList());
     QVERIFY(!GetDownloadDataHttpResult::isExtracting("LP7"));
     QVERIFY(DownloadDataObtain::isPlanPresentOrExtracting("LP7"));
@@ -442,8 +457,11 @@ void TestLibrary::scanDuringExtraction()
     QVERIFY(write(DownloadDataObtain::stagingArea() + "/partial-dead00/old.bin", "x"));
     // The document comes last, so a scan in the middle would find a folder without it.
     QByteArray big(4 * 1024 * 1024, 'z');
-    const QByteArray package =
-        ZipFixture().file("media/a.bin", big).file("media/b.bin", big).file("LP8.xml", planXml("LP8", "eight")).bytes();
+    const QByteArray package = ZipFixture()
+                                   .file("media/a.bin", big)
+                                   .file("media/b.bin", big)
+                                   .file("LP8.xml", planXml("LP8", "eight"))
+                                   .bytes();
 
     View view("detail");
     GetDownloadDataHttpResult handler(&view, "LP8");
@@ -491,9 +509,9 @@ void TestLibrary::hostilePackageWritesNothingOutside()
     bool ok = false;
     QVERIFY(extractAndWait(handler, package, &ok));
     QVERIFY(ok);
-    QCOMPARE(tree(docs), (QStringList{".learnPlanDocs/", ".learnPlanDocs/H/", ".learnPlanDocs/H/H.xml",
-                                      ".learnPlanDocs/H/up/", ".learnPlanDocs/H/up/planted.txt",
-                                      ".learnPlanStaging/"}));
+    QCOMPARE(tree(docs),
+             (QStringList{".learnPlanDocs/", ".learnPlanDocs/H/", ".learnPlanDocs/H/H.xml",
+                          ".learnPlanDocs/H/up/", ".learnPlanDocs/H/up/planted.txt", ".learnPlanStaging/"}));
     QVERIFY(!QFile::exists("/abs-evil.txt"));
 }
 
@@ -530,10 +548,13 @@ void TestLibrary::unreadableAnswer()
     View view("detail");
     QSignalSpy events(&view, &EventDispatcher::eventDispatched);
     GetDownloadDataHttpResult handler(&view, "U");
-    QVERIFY(!extractAndWait(handler, "<html>not found</html>"));
+    bool ok = true;
+    QVERIFY(extractAndWait(handler, "<html>not found</html>", &ok));
+    QVERIFY(!ok);
     QCOMPARE(events.count(), 0);
     QCOMPARE(view.popups()->count(), 0);
-    QCOMPARE(tree(folders.documentsFolder()), QStringList());
+    QCOMPARE(tree(folders.documentsFolder()), QStringList{".learnPlanStaging/"});
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("U"));
 }
 
 void TestLibrary::damagedEntryLeavesNoPlan()
@@ -564,8 +585,10 @@ void TestLibrary::storageFullLeavesNoPlan()
         QSKIP("cannot mount a small file system here (needs root)");
     QVERIFY(write(docs + "/.learnPlanDocs/A/A.xml", planXml("A", "already there")));
     // A small archive whose entry does not fit.
-    const QByteArray package =
-        ZipFixture().file("F.xml", planXml("F", "full")).file("media/f.bin", QByteArray(3 * 1024 * 1024, 'f')).bytes();
+    const QByteArray package = ZipFixture()
+                                   .file("F.xml", planXml("F", "full"))
+                                   .file("media/f.bin", QByteArray(3 * 1024 * 1024, 'f'))
+                                   .bytes();
     QVERIFY(package.size() < 256 * 1024);
     View view("detail");
     GetDownloadDataHttpResult handler(&view, "F");

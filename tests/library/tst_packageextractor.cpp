@@ -87,8 +87,8 @@ void TestPackageExtractor::orderAndSkipRules()
     const PackageExtractor::Report report = extractor.extractTo(target.path());
     QVERIFY2(report.ok, qPrintable(report.error));
     QCOMPARE(report.written, (QStringList{"first.txt", "dir/b.txt", "x/y/z.txt", "dot/c.txt", "first.txt"}));
-    QCOMPARE(skippedNames(report), (QStringList{"dir/=folder entry", "empty-stored.txt=compressed size 0",
-                                                "last/=folder entry"}));
+    QCOMPARE(skippedNames(report),
+             (QStringList{"dir/=folder entry", "empty-stored.txt=compressed size 0", "last/=folder entry"}));
     QCOMPARE(tree(target.path()),
              (QStringList{"dir/", "dir/b.txt", "dot/", "dot/c.txt", "first.txt", "x/", "x/y/", "x/y/z.txt"}));
     QCOMPARE(readFile(target.filePath("first.txt")), QByteArray("replaced"));
@@ -146,9 +146,9 @@ void TestPackageExtractor::linksAndSpecialEntriesAreNeverCreated()
     const PackageExtractor::Report report = extractor.extractTo(target);
     QVERIFY2(report.ok, qPrintable(report.error));
     QCOMPARE(skippedNames(report), (QStringList{"link=symbolic link", "dir/up=symbolic link"}));
-    QCOMPARE(tree(sandbox.path()), (QStringList{"outside/", "target/", "target/dir/", "target/dir/up/",
-                                                "target/dir/up/planted.txt", "target/link/",
-                                                "target/link/planted.txt"}));
+    QCOMPARE(tree(sandbox.path()),
+             (QStringList{"outside/", "target/", "target/dir/", "target/dir/up/", "target/dir/up/planted.txt",
+                          "target/link/", "target/link/planted.txt"}));
 }
 
 void TestPackageExtractor::plainSegments_data()
@@ -205,8 +205,8 @@ void TestPackageExtractor::unreadableArchives()
 void TestPackageExtractor::damagedEntryFailsTheExtraction()
 {
     const QByteArray content = "the stored content of the second entry, long enough to be found";
-    const QByteArray archive =
-        ZipFixture::corruptContent(ZipFixture().file("a.txt", "fine").file("b.txt", content, true).bytes(), content);
+    const QByteArray archive = ZipFixture::corruptContent(
+        ZipFixture().file("a.txt", "fine").file("b.txt", content, true).bytes(), content);
     PackageExtractor extractor;
     // The structure is intact: the damage shows only when the entry is read.
     QVERIFY(extractor.open(archive));
@@ -240,8 +240,11 @@ void TestPackageExtractor::namesInTheLocalCodePage()
 void TestPackageExtractor::requiredPrefix()
 {
     PackageExtractor extractor;
-    QVERIFY(extractor.open(
-        ZipFixture().file("BaseData/CHANNEL.json", "[]").file("Other/x", "x").file("BaseDataX/y", "y").bytes()));
+    QVERIFY(extractor.open(ZipFixture()
+                               .file("BaseData/CHANNEL.json", "[]")
+                               .file("Other/x", "x")
+                               .file("BaseDataX/y", "y")
+                               .bytes()));
     extractor.setRequiredPrefix("BaseData/");
     QTemporaryDir target;
     const PackageExtractor::Report report = extractor.extractTo(target.path());
@@ -260,7 +263,8 @@ void TestPackageExtractor::largeEntryLeavesTheThreadFree()
         x = x * 1103515245u + 12345u;
         big[i] = char('a' + ((x >> 16) % 4));
     }
-    const QByteArray archive = ZipFixture().file("small.txt", "s").file("big.bin", big).file("after.txt", "a").bytes();
+    const QByteArray archive =
+        ZipFixture().file("small.txt", "s").file("big.bin", big).file("after.txt", "a").bytes();
     big.clear();
     big.squeeze();
 
