@@ -6,10 +6,11 @@
 namespace VersionCompare {
 
 namespace {
-// A decimal integer, nothing else: no sign, no spaces, no other base. Anything else (or a number
-// too long for 64 bits) is 0.
+// A decimal integer, perhaps with white space around it; no sign, no other base. Anything else
+// (or a number too long for 64 bits) is 0.
 qint64 component(QStringView text)
 {
+    text = text.trimmed();
     if (text.isEmpty())
         return 0;
     for (QChar c : text) {

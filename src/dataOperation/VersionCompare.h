@@ -4,7 +4,8 @@
 
 // Version numbers as the server writes them: decimal components joined by ".", of which only the
 // first three (major, minor, patch) count. A component that is missing, empty or not a decimal
-// integer counts as 0, so "1.1" is 1.1.0 and "1.x.3" is 1.0.3. Used by the learning plan version
+// integer (white space around it allowed, no sign) counts as 0, so "1.1" is 1.1.0 and "1.x.3" is
+// 1.0.3. Used by the learning plan version
 // gate and by the application version check, which must agree on what "newer" means.
 namespace VersionCompare {
 

@@ -582,6 +582,8 @@ void TestCourseReader::malformed_data()
     QTest::newRow("declaration only") << "<?xml version='1.0'?>";
     QTest::newRow("bad attribute") << "<a b=c/>";
     QTest::newRow("undefined entity") << "<a>&nbsp;</a>";
+    QTest::newRow("fault after a nesting (read twice)")
+        << "<a><segment><segment><activity><period/></activity></segment></segment><oops></a>";
     QTest::newRow("late fault after periods")
         << "<a><segment><activity><period/></activity></segment><oops></a>";
 }
