@@ -29,7 +29,21 @@ bool expect(QStringView text, qsizetype& pos, char16_t c)
 // The third and fourth digit of the year.
 QString shortYear(int year)
 {
-    return QStringLiteral("%1").arg(std::abs(year) % 100, 2, 10, QLatin1Char('0'));
+    const int yy = std::abs(year) % 100;
+    const QChar digits[2] = {QChar(u'0' + yy / 10), QChar(u'0' + yy % 10)};
+    return QString(digits, 2);
+}
+
+// The texts are joined rather than formatted: a page of a thousand plans makes a thousand of them,
+// and a format string costs more than everything else of the computation.
+QString monthDay(const QDate& d)
+{
+    return QString::number(d.month()) + u'/' + QString::number(d.day());
+}
+
+QString count(int value, QStringView unit)
+{
+    return QString::number(value).append(unit);
 }
 } // namespace
 
@@ -67,7 +81,7 @@ std::optional<QDateTime> DateStringDispose::parse(const QString& text)
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, QTimeZone::utc());
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString DateStringDispose::dateStringDisposed(const QString& text)
@@ -101,36 +115,35 @@ QString DateStringDispose::dateStringDisposed(const QString& text, const QDateTi
 
     if (*instant > now) {
         if (td.year() != nd.year())
-            return QStringLiteral("%1/%2/%3开始").arg(shortYear(td.year())).arg(td.month()).arg(td.day());
+            return shortYear(td.year()) + u'/' + monthDay(td) + QStringLiteral("开始");
         if (td.month() != nd.month())
-            return QStringLiteral("%1/%2开始").arg(td.month()).arg(td.day());
+            return monthDay(td).append(u"开始");
         if (td.day() != nd.day()) {
             const int days = td.day() - nd.day();
-            return days < 7 ? QStringLiteral("%1天后开始").arg(days)
-                            : QStringLiteral("%1周后开始").arg(days / 7);
+            return days < 7 ? count(days, u"天后开始") : count(days / 7, u"周后开始");
         }
         if (tt.hour() != nt.hour())
-            return QStringLiteral("%1小时后开始").arg(tt.hour() - nt.hour());
+            return count(tt.hour() - nt.hour(), u"小时后开始");
         if (tt.minute() != nt.minute())
-            return QStringLiteral("%1分钟后开始").arg(tt.minute() - nt.minute());
+            return count(tt.minute() - nt.minute(), u"分钟后开始");
         // Also when every field is equal, which only a clock turned back (the repeated hour at
         // the end of summer time) can give: a later instant must still read as not started.
-        return QStringLiteral("%1秒后开始").arg(tt.second() - nt.second());
+        return count(tt.second() - nt.second(), u"秒后开始");
     }
 
     if (td.year() != nd.year())
-        return QStringLiteral("%1/%2/%3").arg(shortYear(td.year())).arg(td.month()).arg(td.day());
+        return shortYear(td.year()) + u'/' + monthDay(td);
     if (td.month() != nd.month())
-        return QStringLiteral("%1/%2").arg(td.month()).arg(td.day());
+        return monthDay(td);
     if (td.day() != nd.day()) {
         const int days = nd.day() - td.day();
-        return days < 7 ? QStringLiteral("%1天前").arg(days) : QStringLiteral("%1周前").arg(days / 7);
+        return days < 7 ? count(days, u"天前") : count(days / 7, u"周前");
     }
     if (tt.hour() != nt.hour())
-        return QStringLiteral("%1小时前").arg(nt.hour() - tt.hour());
+        return count(nt.hour() - tt.hour(), u"小时前");
     if (tt.minute() != nt.minute())
-        return QStringLiteral("%1分钟前").arg(nt.minute() - tt.minute());
+        return count(nt.minute() - tt.minute(), u"分钟前");
     if (tt.second() != nt.second())
-        return QStringLiteral("%1秒前").arg(nt.second() - tt.second());
+        return count(nt.second() - tt.second(), u"秒前");
     return QStringLiteral("刚刚");
 }
