@@ -425,6 +425,10 @@ void TestCourseReader::nestingAndCounters_data()
         << QStringList{"a 1/0/0 T/A"};
     QTest::newRow("a segment below an activity is no enclosing segment")
         << "<activity name='A'><segment name='S'><period name='a'/></segment></activity>" << QStringList{};
+    QTest::newRow("an activity around a segment does not count for it")
+        << "<activity name='A0'><segment name='S'><activity name='A1'><period name='p'/></activity>"
+           "</segment></activity>"
+        << QStringList{"p 0/0/0 S/A1"};
     QTest::newRow("nested segment: read once per enclosing segment")
         << "<segment name='S1'><activity name='A1'><period name='p1'/></activity>"
            "<segment name='S2'><activity name='A2'><period name='p2'/></activity></segment></segment>"
