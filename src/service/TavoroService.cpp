@@ -20,7 +20,75 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <exception>
+
 namespace {
+// Hands one request's outcome to its own handler and tells the asking screen when the request ended
+// without a result: the transfer failed, or the handler could not use the answer and dispatched
+// nothing on the screen.
+class NoticedResult : public IHttpResult
+{
+public:
+    NoticedResult(std::unique_ptr<IHttpResult> inner, TavoroService::FailedNotice failed,
+                  TavoroService::ProgressNotice progress)
+        : IHttpResult(inner->screen()), m_inner(std::move(inner)), m_failed(std::move(failed)),
+          m_progress(std::move(progress))
+    {
+    }
+
+    void httpResult(const HttpAnswer& answer) override
+    {
+        bool delivered = false;
+        QMetaObject::Connection watch;
+        if (View* s = screen())
+            watch =
+                QObject::connect(s, &EventDispatcher::eventDispatched, [&delivered] { delivered = true; });
+        try {
+            m_inner->httpResult(answer);
+        } catch (const std::exception&) {
+            QObject::disconnect(watch);
+            notifyFailed();
+            throw;
+        }
+        QObject::disconnect(watch);
+        if (!delivered)
+            notifyFailed();
+    }
+
+    void httpFailed() override
+    {
+        m_inner->httpFailed();
+        notifyFailed();
+    }
+
+    void httpProgress(qint64 received, qint64 total) override
+    {
+        m_inner->httpProgress(received, total);
+        if (m_progress)
+            m_progress(received, total);
+    }
+
+private:
+    void notifyFailed()
+    {
+        if (m_failed)
+            m_failed();
+    }
+
+    std::unique_ptr<IHttpResult> m_inner;
+    TavoroService::FailedNotice m_failed;
+    TavoroService::ProgressNotice m_progress;
+};
+
+std::unique_ptr<IHttpResult> withNotices(std::unique_ptr<IHttpResult> handler,
+                                         TavoroService::FailedNotice failed,
+                                         TavoroService::ProgressNotice progress = {})
+{
+    if (!failed && !progress)
+        return handler;
+    return std::make_unique<NoticedResult>(std::move(handler), std::move(failed), std::move(progress));
+}
+
 // A sample body: one JSON array holding one object of texts.
 QString sample(std::initializer_list<std::pair<const char*, const char*>> members)
 {
@@ -100,17 +168,19 @@ void TavoroService::getBaseData()
                         std::make_unique<GetBaseDataHttpResult>(m_view), AnswerFormat::Bytes);
 }
 
-void TavoroService::getAllCourseList(const QString& userID, int currentPage)
+void TavoroService::getAllCourseList(const QString& userID, int currentPage, FailedNotice onFailed)
 {
     const QString query = QStringLiteral("?userID=") + queryValue(userID) + QStringLiteral("&currentpage=") +
                           QString::number(currentPage);
-    m_http->connectHttp(url(AllCourseListPath + query), sampleBody(Sample::AllCourseList),
-                        std::make_unique<GetAllCourseListHttpResult>(m_view), AnswerFormat::Text);
+    m_http->connectHttp(
+        url(AllCourseListPath + query), sampleBody(Sample::AllCourseList),
+        withNotices(std::make_unique<GetAllCourseListHttpResult>(m_view), std::move(onFailed)),
+        AnswerFormat::Text);
 }
 
 void TavoroService::getCourseList(const QString& userID, const QString& channelCode,
                                   const QString& gradeLevelCode, const QString& subjectId,
-                                  const QString& textBookId, int currentPage)
+                                  const QString& textBookId, int currentPage, FailedNotice onFailed)
 {
     const QString query = QStringLiteral("?userID=") + queryValue(userID) + QStringLiteral("&channelCode=") +
                           queryValue(channelCode) + QStringLiteral("&gradeLevelCode=") +
@@ -118,7 +188,8 @@ void TavoroService::getCourseList(const QString& userID, const QString& channelC
                           QStringLiteral("&textBookId=") + queryValue(textBookId) +
                           QStringLiteral("&currentpage=") + QString::number(currentPage);
     m_http->connectHttp(url(CourseListPath + query), sampleBody(Sample::CourseList),
-                        std::make_unique<GetCourseListHttpResult>(m_view), AnswerFormat::Text);
+                        withNotices(std::make_unique<GetCourseListHttpResult>(m_view), std::move(onFailed)),
+                        AnswerFormat::Text);
 }
 
 void TavoroService::getCourseData(const QString& learnPlanId)
@@ -128,7 +199,8 @@ void TavoroService::getCourseData(const QString& learnPlanId)
                         AnswerFormat::Text);
 }
 
-void TavoroService::getDownloadData(const QString& learnPlanId)
+void TavoroService::getDownloadData(const QString& learnPlanId, FailedNotice onFailed,
+                                    ProgressNotice onProgress)
 {
     if (DownloadDataObtain::isPlanPresentOrExtracting(learnPlanId)) {
         PopmanagerTip().toast(m_view, PlanPresentToast);
@@ -138,7 +210,8 @@ void TavoroService::getDownloadData(const QString& learnPlanId)
     m_http->connectHttp(url(DownloadDataPath + QStringLiteral("?downloadType=learnPlan_m&learnPlanId=") +
                             queryValue(learnPlanId)),
                         sampleBody(Sample::DownloadData),
-                        std::make_unique<GetDownloadDataHttpResult>(m_view, learnPlanId),
+                        withNotices(std::make_unique<GetDownloadDataHttpResult>(m_view, learnPlanId),
+                                    std::move(onFailed), std::move(onProgress)),
                         AnswerFormat::Bytes);
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class HttpConnect;
@@ -58,6 +59,14 @@ public:
     // A text as a URL query value: percent-encoded, except for the unreserved characters.
     static QString queryValue(const QString& value);
 
+    // What a screen may want to hear of one request besides its result event. `FailedNotice` runs
+    // when the request ended without its result: the transfer failed (after the channel's toast) or
+    // the answer could not be used (its handler dispatched nothing). `ProgressNotice` runs as the
+    // answer arrives, with the bytes received so far and the total (-1 while unknown). A screen uses
+    // them to take back a waiting state; either may be empty.
+    using FailedNotice = std::function<void()>;
+    using ProgressNotice = std::function<void(qint64 received, qint64 total)>;
+
     // Bound to `view`, with the base URL of the settings of the run.
     explicit TavoroService(View* view, QObject* parent = nullptr);
     ~TavoroService() override;
@@ -74,16 +83,18 @@ public:
     // package is being extracted, no second request is sent: this screen is told when it ends.
     void getBaseData();
     // "allCourseList" with an observable list of ClassItemVO.
-    void getAllCourseList(const QString& userID, int currentPage);
+    void getAllCourseList(const QString& userID, int currentPage, FailedNotice onFailed = {});
     // "courseList" with an observable list of ClassItemVO.
     void getCourseList(const QString& userID, const QString& channelCode, const QString& gradeLevelCode,
-                       const QString& subjectId, const QString& textBookId, int currentPage);
+                       const QString& subjectId, const QString& textBookId, int currentPage,
+                       FailedNotice onFailed = {});
     // "courseData" with the CourseVO, or "newVersion" with its status array.
     void getCourseData(const QString& learnPlanId);
     // "downloadData" with data true. At once, before returning and after the toast PlanPresentToast,
     // when the plan is in the offline library or being extracted into it (an ID that is not one
     // plain folder name never is); otherwise once the package has arrived.
-    void getDownloadData(const QString& learnPlanId);
+    void getDownloadData(const QString& learnPlanId, FailedNotice onFailed = {},
+                         ProgressNotice onProgress = {});
     // "answerUpload", "markUpload", "noteUpload", "askUpdate": the server's answer text, unchanged.
     void uploadAnswer(const UploadAnswerContent& content);
     void uploadMark(const UploadAnswerContent& content);
