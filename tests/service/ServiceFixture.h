@@ -4,6 +4,8 @@
 #include "RecordingServer.h"
 #include "ScreenProbe.h"
 #include "TestFolders.h"
+#include "httpresult/GetBaseDataHttpResult.h"
+#include "httpresult/GetDownloadDataHttpResult.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
 #include "views/View.h"
@@ -30,8 +32,9 @@ struct ServiceFixture
 
     ~ServiceFixture()
     {
-        // Every request of the test has ended before its screen goes.
-        waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
+        // Every request of the test has ended, and every package it brought has been read and
+        // written, before its screen goes: the next test starts with nothing running.
+        settle();
         service.reset();
         view.reset();
     }
@@ -48,10 +51,14 @@ struct ServiceFixture
         return true;
     }
 
-    // Every request started so far has ended: its handler has run (or the transfer failed).
+    // Every request started so far has ended (its handler has run, or the transfer failed), and no
+    // package is being read or extracted any more.
     static bool settle()
     {
-        return waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
+        return waitUntil([] {
+            return HttpConnect::requestsInFlight() == 0 && !GetBaseDataHttpResult::isExtracting() &&
+                   GetDownloadDataHttpResult::activeStagingFolders().isEmpty();
+        });
     }
 
     static QJsonDocument json(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()); }
