@@ -8,12 +8,16 @@
 
 #include <strophe.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <string_view>
+#include <sys/socket.h>
+#include <thread>
 
 namespace {
 // While signing in every few milliseconds, so that the library answers the server at once; once
@@ -22,6 +26,8 @@ constexpr int SigningInPollMs = 2;
 constexpr int SignedInPollMs = 500;
 // Rounds of the library per wake-up while it still has something queued to send.
 constexpr int MaxRoundsPerWakeUp = 8;
+// Once signed in nothing in the library should wait on the server; if it does, this long at most.
+constexpr std::chrono::milliseconds SignedInStall{5000};
 
 // The library writes with send() and SSL_write() without MSG_NOSIGNAL, so a server that has gone
 // away would end the whole application with SIGPIPE. The signal is held while the library runs
@@ -57,6 +63,87 @@ private:
     sigset_t m_pipe;
     sigset_t m_previous;
     bool m_wasPending = false;
+};
+
+// The library's TLS handshake waits in select() for the server inside one xmpp_run_once(), so a
+// server that goes quiet there would hold the whole application for ever. While the library runs,
+// this thread stands by and, once the attempt's time is up, shuts the socket down under it, which
+// ends the handshake with an error. It never touches a socket the library has let go of.
+class LibraryWatchdog
+{
+public:
+    static LibraryWatchdog& instance()
+    {
+        static LibraryWatchdog watchdog;
+        return watchdog;
+    }
+
+    void arm(int fd, std::chrono::milliseconds within)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_fd = fd;
+        m_deadline = std::chrono::steady_clock::now() + within;
+        m_armed = true;
+        m_fired = false;
+        m_changed.notify_all();
+    }
+    // Whether it had to shut the socket down.
+    bool disarm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = false;
+        m_fd = -1;
+        return m_fired;
+    }
+    // The library opened another socket, or closed its own (-1).
+    void setSocket(int fd)
+    {
+        std::lock_guard lock(m_mutex);
+        m_fd = fd;
+    }
+
+    ~LibraryWatchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+            m_changed.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    LibraryWatchdog() = default;
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_quit) {
+            if (!m_armed) {
+                m_changed.wait(lock);
+                continue;
+            }
+            m_changed.wait_until(lock, m_deadline);
+            if (m_armed && !m_quit && std::chrono::steady_clock::now() >= m_deadline) {
+                if (m_fd >= 0)
+                    ::shutdown(m_fd, SHUT_RDWR);
+                m_fired = true;
+                m_armed = false;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_thread;
+    int m_fd = -1;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_armed = false;
+    bool m_fired = false;
+    bool m_quit = false;
 };
 
 void initialiseLibrary()
@@ -103,6 +190,7 @@ struct StropheXmppConnection::Attempt
     xmpp_ctx_t* ctx = nullptr;
     xmpp_conn_t* conn = nullptr;
     QSocketNotifier* notifier = nullptr;
+    int fd = -1;
     // Dropped by us: the library may still call back while it is released, to no effect.
     bool abandoned = false;
     bool tcpConnected = false;
@@ -111,6 +199,8 @@ struct StropheXmppConnection::Attempt
     bool authenticated = false;
     bool bound = false;
     bool loginReported = false;
+    // The watchdog had to end a wait of the library on a silent server.
+    bool stalled = false;
     bool ended = false;
     std::optional<xmpp_error_type_t> streamError;
 
@@ -120,9 +210,11 @@ struct StropheXmppConnection::Attempt
         return attempts;
     }
 
-    void watch(int fd)
+    void watch(int socket)
     {
         dropNotifier();
+        fd = socket;
+        LibraryWatchdog::instance().setSocket(fd);
         notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, owner);
         QObject::connect(notifier, &QSocketNotifier::activated, owner, &StropheXmppConnection::pump);
     }
@@ -130,6 +222,9 @@ struct StropheXmppConnection::Attempt
     // The library closes the socket before it reports the end: the notifier must go first.
     void dropNotifier()
     {
+        if (fd >= 0)
+            LibraryWatchdog::instance().setSocket(-1);
+        fd = -1;
         if (!notifier)
             return;
         notifier->setEnabled(false);
@@ -160,6 +255,8 @@ struct StropheXmppConnection::Attempt
     {
         if (loginReported)
             return Disconnected;
+        if (stalled)
+            return Timeout;
         if (tlsRefused)
             return TlsFailure;
         if (authRefused && !authenticated)
@@ -327,6 +424,9 @@ void StropheXmppConnection::pump()
 {
     if (!m_attempt)
         return;
+    const int remaining = m_deadline.isActive() ? m_deadline.remainingTime() : -1;
+    LibraryWatchdog& watchdog = LibraryWatchdog::instance();
+    watchdog.arm(m_attempt->fd, remaining >= 0 ? std::chrono::milliseconds(remaining) : SignedInStall);
     {
         SigpipeGuard guard;
         for (int round = 0; round < MaxRoundsPerWakeUp; ++round) {
@@ -335,6 +435,8 @@ void StropheXmppConnection::pump()
                 break;
         }
     }
+    if (watchdog.disarm())
+        m_attempt->stalled = true;
     settle();
 }
 
@@ -411,12 +513,17 @@ void StropheXmppConnection::releaseAttempt()
     if (!attempt)
         return;
     attempt->abandoned = true;
+    const int fd = attempt->fd;
     attempt->dropNotifier();
     {
         SigpipeGuard guard;
         // The library's copy of the password is freed without being cleared.
         if (const char* secret = xmpp_conn_get_pass(attempt->conn))
             explicit_bzero(const_cast<char*>(secret), std::strlen(secret));
+        // The library's TLS close waits up to a second for the server's answer; the server
+        // learns of the end from the closed socket just as well.
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
         // On a live connection this reports the end at once, which the abandoned attempt ignores.
         xmpp_conn_release(attempt->conn);
         xmpp_ctx_free(attempt->ctx);

@@ -118,6 +118,7 @@ private slots:
     void refusedUserNameNeverConnects_data();
     void refusedUserNameNeverConnects();
     void silentServerTimesOut();
+    void serverSilentInTlsTimesOut();
     void newAttemptReplacesOld_data();
     void newAttemptReplacesOld();
     void losingTheSessionReportsDisconnected();
@@ -363,6 +364,30 @@ void TestXmppConnection::silentServerTimesOut()
     QCOMPARE(outcome.error(), XmppConnection::Timeout);
     QVERIFY2(elapsed >= 290 && elapsed < 2000, qPrintable(QString::number(elapsed)));
     QVERIFY(!connection->isSignedIn());
+}
+
+// A server that agrees to start TLS and then says nothing: the handshake must not hold the
+// application, and the attempt ends by the limit.
+void TestXmppConnection::serverSilentInTlsTimesOut()
+{
+    ScriptedServer server(m_env.domain,
+                          "<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'><required/></starttls>",
+                          [](QTcpSocket* peer, const QByteArray& received) {
+                              if (received.contains("<starttls") && !received.contains("<proceed"))
+                                  peer->write("<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
+                          });
+    auto connection = this->connection(alice().user, alice().password);
+    connection->setPort(server.port());
+    connection->setTimeoutMs(300);
+    Outcome outcome(connection.get());
+    QElapsedTimer clock;
+    clock.start();
+    connection->connectToServer();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.count() > 0, 5000);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(outcome.failed.count(), 1);
+    QCOMPARE(outcome.error(), XmppConnection::Timeout);
+    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
 }
 
 void TestXmppConnection::newAttemptReplacesOld_data()
