@@ -345,10 +345,11 @@ private:
     const char16_t* m_end;
 };
 
-// Relative dates are calendar fields in the device's time zone. Converting into a zone from the
-// time zone database is the dearest step of a whole list; a zone whose offset has not changed since
-// some year (most zones without summer time) is, for every instant after that year and for now, the
-// same as a fixed offset, which converts at a fraction of the cost.
+// Relative dates are calendar fields in the device's time zone, for the start date and for now.
+// Converting into a zone of the time zone database is the dearest step of a whole list, while a
+// fixed offset converts at a fraction of the cost. Between two changes of its offset (summer time,
+// or a change of the zone's rules) a zone is such a fixed offset, so every start date that lies in
+// the same stretch as now is read with the offset of now, and the others with the zone itself.
 class ReleaseDates
 {
 public:
@@ -356,27 +357,37 @@ public:
     {
         if (!zone.isValid())
             return;
-        if (zone.hasTransitions() && zone.nextTransition(now).atUtc.isValid())
-            return;
-        const QDateTime last = zone.hasTransitions() ? zone.previousTransition(now).atUtc : QDateTime();
-        if (last.isValid() && last > now)
-            return;
+        if (zone.hasTransitions()) {
+            // The last change at or before now, and the first after it: none lies between them.
+            m_from = zone.previousTransition(now.addMSecs(1)).atUtc;
+            m_until = zone.nextTransition(now).atUtc;
+        }
         m_fixed = QTimeZone(zone.offsetFromUtc(now));
-        // Start dates are UTC texts that begin with the year: a later year is after the last change.
-        m_fixedFromYear = last.isValid() ? last.date().year() + 1 : std::numeric_limits<int>::min();
-        // Given in the zone already, the current instant is not converted again for every entry.
+        // Given in that offset already, now is not converted again for every entry.
         m_nowFixed = now.toTimeZone(m_fixed);
+        // Start dates are UTC texts that begin with the year: with no change to come, any later year
+        // than that of the last change is inside the stretch, and the text need not be read twice.
+        m_fromYear = m_from.isValid() ? m_from.date().year() + 1 : std::numeric_limits<int>::min();
     }
 
     QString text(const QString& startDate) const
     {
-        const bool fixed = m_fixed.isValid() && yearOf(startDate) >= m_fixedFromYear;
+        const bool fixed = m_fixed.isValid() && inStretchOfNow(startDate);
         QString text = fixed ? DateStringDispose::dateStringDisposed(startDate, m_nowFixed, m_fixed)
                              : DateStringDispose::dateStringDisposed(startDate, m_now, m_zone);
         return text.isNull() ? QString(QLatin1String("")) : text;
     }
 
 private:
+    bool inStretchOfNow(const QString& startDate) const
+    {
+        if (!m_until.isValid() && yearOf(startDate) >= m_fromYear)
+            return true;
+        const auto instant = DateStringDispose::parse(startDate);
+        return instant && (!m_from.isValid() || *instant >= m_from) &&
+               (!m_until.isValid() || *instant < m_until);
+    }
+
     static int yearOf(const QString& text)
     {
         if (text.size() < 4)
@@ -395,7 +406,9 @@ private:
     QTimeZone m_zone;
     QTimeZone m_fixed;
     QDateTime m_nowFixed;
-    int m_fixedFromYear = std::numeric_limits<int>::max();
+    QDateTime m_from;  // invalid: no change before now
+    QDateTime m_until; // invalid: no change after now
+    int m_fromYear = std::numeric_limits<int>::max();
 };
 
 } // namespace

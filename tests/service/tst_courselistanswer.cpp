@@ -190,8 +190,9 @@ void TestCourseListAnswer::releaseDateInTheDeviceZone_data()
 
     const QList<QByteArray> zones = {"UTC", "Asia/Shanghai", "Europe/Berlin", "America/New_York",
                                      "Australia/Lord_Howe"};
+    // Now in summer and winter time, on the eve of a change, and exactly at one (Berlin, New York).
     const QStringList nows = {"2025-03-30 00:30:00", "2025-10-26 01:30:00", "2025-07-01 16:00:00",
-                              "2025-12-31 23:59:59"};
+                              "2025-12-31 23:59:59", "2025-03-30 01:00:00", "2025-03-09 07:00:00"};
     // Around the summer time changes, in the years Shanghai had summer time, and just about now.
     const QStringList starts = {"1988-04-10 17:59:59.0",
                                 "1988-04-10 18:00:00.0",
@@ -208,6 +209,8 @@ void TestCourseListAnswer::releaseDateInTheDeviceZone_data()
                                 "2025-12-31 16:00:00.0",
                                 "2026-01-01 00:00:00.0",
                                 "2099-06-01 12:00:00.0",
+                                "2025-03-09 06:59:59.0",
+                                "2025-03-09 07:00:00.0",
                                 "25-1-1 00:00:00.0",
                                 "garbage"};
     for (const QByteArray& zone : zones) {
@@ -226,7 +229,6 @@ void TestCourseListAnswer::releaseDateInTheDeviceZone()
     QFETCH(QString, startDate);
     const QTimeZone tz(zone);
     QVERIFY(tz.isValid());
-    const QDateTime instant = QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUTC();
     QDateTime nowUtc = QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     nowUtc.setTimeZone(QTimeZone::utc());
 
@@ -236,7 +238,6 @@ void TestCourseListAnswer::releaseDateInTheDeviceZone()
     if (expected.isNull())
         expected = QStringLiteral("");
     QCOMPARE(list->atAs<ClassItemVO>(0)->releaseDate(), expected);
-    Q_UNUSED(instant)
 }
 
 void TestCourseListAnswer::unwrapGivesTheJsonText()
