@@ -66,6 +66,11 @@ void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
     // A second answer while one is written: its screen waits for the first.
     if (addWaitingScreen(screen()))
         return;
+    // A second answer after the first was placed: the package in place is kept as it is.
+    if (NativeData::isPresent()) {
+        dispatch(ServiceResultEvent(ServiceResultEvent::BaseDataStatus));
+        return;
+    }
 
     const QString privateFolder = Platform::privateFolder();
     // What an extraction cut short by the end of the application left behind.

@@ -25,7 +25,9 @@ signals:
 // archive, and an extraction that fails, give no "baseData".
 //
 // While an extraction runs, further screens that ask for the package are added to it
-// (`addWaitingScreen`) and receive "baseData" when it ends, without a second request.
+// (`addWaitingScreen`) and receive "baseData" when it ends, without a second request. An answer
+// that arrives while one is extracted joins it; one that arrives when "BaseData" is already in
+// place is not extracted (the package is never refreshed) and gives "baseData" at once.
 class GetBaseDataHttpResult : public IHttpResult
 {
 public:

@@ -346,6 +346,14 @@ void TestBaseData::screenAskingDuringExtractionWaits()
     QCOMPARE(thirdEvents.count(), 1);
     QCOMPARE(second.pendingRequests(), 0);
     QVERIFY(!GetBaseDataHttpResult::addWaitingScreen(&second));
+
+    // An answer after the package was placed changes nothing and is announced at once.
+    QVERIFY(write(folders.privateFolder() + "/BaseData/marker", "kept"));
+    GetBaseDataHttpResult later(&third);
+    later.httpResult(answer);
+    QVERIFY(!GetBaseDataHttpResult::isExtracting());
+    QCOMPARE(thirdEvents.count(), 2);
+    QVERIFY(QFile::exists(folders.privateFolder() + "/BaseData/marker"));
 }
 
 void TestBaseData::unreadableAnswer()
