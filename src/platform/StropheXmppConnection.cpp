@@ -8,6 +8,7 @@
 
 #include <strophe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -26,8 +27,9 @@ constexpr int SigningInPollMs = 2;
 constexpr int SignedInPollMs = 500;
 // Rounds of the library per wake-up while it still has something queued to send.
 constexpr int MaxRoundsPerWakeUp = 8;
-// Once signed in nothing in the library should wait on the server; if it does, this long at most.
-constexpr std::chrono::milliseconds SignedInStall{5000};
+// The longest the library may hold the application while it waits on the server inside one
+// round (only the TLS handshake does), even when the attempt has more time left.
+constexpr std::chrono::milliseconds LibraryStallLimit{5000};
 
 // The library writes with send() and SSL_write() without MSG_NOSIGNAL, so a server that has gone
 // away would end the whole application with SIGPIPE. The signal is held while the library runs
@@ -426,7 +428,9 @@ void StropheXmppConnection::pump()
         return;
     const int remaining = m_deadline.isActive() ? m_deadline.remainingTime() : -1;
     LibraryWatchdog& watchdog = LibraryWatchdog::instance();
-    watchdog.arm(m_attempt->fd, remaining >= 0 ? std::chrono::milliseconds(remaining) : SignedInStall);
+    watchdog.arm(m_attempt->fd, remaining >= 0
+                                    ? std::min(std::chrono::milliseconds(remaining), LibraryStallLimit)
+                                    : LibraryStallLimit);
     {
         SigpipeGuard guard;
         for (int round = 0; round < MaxRoundsPerWakeUp; ++round) {
