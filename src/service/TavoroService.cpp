@@ -21,6 +21,7 @@
 #include <QJsonObject>
 
 #include <exception>
+#include <memory>
 
 namespace {
 // Hands one request's outcome to its own handler and tells the asking screen when the request ended
@@ -30,9 +31,9 @@ class NoticedResult : public IHttpResult
 {
 public:
     NoticedResult(std::unique_ptr<IHttpResult> inner, TavoroService::FailedNotice failed,
-                  TavoroService::ProgressNotice progress)
+                  TavoroService::ProgressNotice progress, QString packagePlanId = QString())
         : IHttpResult(inner->screen()), m_inner(std::move(inner)), m_failed(std::move(failed)),
-          m_progress(std::move(progress))
+          m_progress(std::move(progress)), m_packagePlanId(std::move(packagePlanId))
     {
     }
 
@@ -51,8 +52,16 @@ public:
             throw;
         }
         QObject::disconnect(watch);
-        if (!delivered)
-            notifyFailed();
+        if (delivered)
+            return;
+        // A package is announced once its archive has been read, off the user-interface thread:
+        // while it is being extracted, no event yet is no failure.
+        if (!m_packagePlanId.isEmpty() && GetDownloadDataHttpResult::isExtracting(m_packagePlanId) &&
+            screen()) {
+            awaitPackage(screen(), m_packagePlanId, std::move(m_failed));
+            return;
+        }
+        notifyFailed();
     }
 
     void httpFailed() override
@@ -75,18 +84,50 @@ private:
             m_failed();
     }
 
+    // Waits for "downloadData" on `screen`; when the plan's extraction ends without it, the
+    // request failed after all.
+    static void awaitPackage(View* screen, const QString& planId, TavoroService::FailedNotice failed)
+    {
+        auto* watch = new QObject(GetDownloadDataHttpResult::notifier());
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(screen, &EventDispatcher::eventDispatched, watch,
+                         [watch, done](const QString& type) {
+                             if (*done || type != ServiceResultEvent::DownloadDataStatus)
+                                 return;
+                             *done = true;
+                             watch->deleteLater();
+                         });
+        QObject::connect(GetDownloadDataHttpResult::notifier(), &PlanExtractionNotifier::extractionEnded,
+                         watch, [watch, done, planId, failed](const QString& id, bool) {
+                             if (*done || id != planId)
+                                 return;
+                             *done = true;
+                             watch->deleteLater();
+                             if (failed)
+                                 failed();
+                         });
+        // A screen that is gone hears nothing more.
+        QObject::connect(screen, &QObject::destroyed, watch, [watch, done] {
+            *done = true;
+            watch->deleteLater();
+        });
+    }
+
     std::unique_ptr<IHttpResult> m_inner;
     TavoroService::FailedNotice m_failed;
     TavoroService::ProgressNotice m_progress;
+    QString m_packagePlanId;
 };
 
 std::unique_ptr<IHttpResult> withNotices(std::unique_ptr<IHttpResult> handler,
                                          TavoroService::FailedNotice failed,
-                                         TavoroService::ProgressNotice progress = {})
+                                         TavoroService::ProgressNotice progress = {},
+                                         QString packagePlanId = QString())
 {
     if (!failed && !progress)
         return handler;
-    return std::make_unique<NoticedResult>(std::move(handler), std::move(failed), std::move(progress));
+    return std::make_unique<NoticedResult>(std::move(handler), std::move(failed), std::move(progress),
+                                           std::move(packagePlanId));
 }
 
 // A sample body: one JSON array holding one object of texts.
@@ -211,7 +252,7 @@ void TavoroService::getDownloadData(const QString& learnPlanId, FailedNotice onF
                             queryValue(learnPlanId)),
                         sampleBody(Sample::DownloadData),
                         withNotices(std::make_unique<GetDownloadDataHttpResult>(m_view, learnPlanId),
-                                    std::move(onFailed), std::move(onProgress)),
+                                    std::move(onFailed), std::move(onProgress), learnPlanId),
                         AnswerFormat::Bytes);
 }
 

@@ -109,6 +109,8 @@ private slots:
     void planBeingExtractedIsNotRequestedAgain();
     void planIdThatIsNoFolderNameNeverCountsAsPresent_data();
     void planIdThatIsNoFolderNameNeverCountsAsPresent();
+    void downloadFailureNoticeOnlyWithoutResult_data();
+    void downloadFailureNoticeOnlyWithoutResult();
 
     void uploadRecordSendsAllEightMembers();
     void uploadRecordKeepsEmptyApartFromUnset();
@@ -463,6 +465,46 @@ void TestTavoroService::planIdThatIsNoFolderNameNeverCountsAsPresent()
     QCOMPARE(f->server.requestCount(), 1);
     QCOMPARE(f->server.lastRequest().query, "downloadType=learnPlan_m&learnPlanId=" + encoded);
     QCOMPARE(probe.count(), 0);
+}
+
+void TestTavoroService::downloadFailureNoticeOnlyWithoutResult_data()
+{
+    QTest::addColumn<bool>("package");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("a package") << true << true;
+    QTest::newRow("no package") << false << true;
+    QTest::newRow("no server") << false << false;
+}
+
+void TestTavoroService::downloadFailureNoticeOnlyWithoutResult()
+{
+    QFETCH(bool, package);
+    QFETCH(bool, reachable);
+    if (package) {
+        const QByteArray zip =
+            ZipFixture().file(kPlanId + QStringLiteral(".xml"), QByteArray("<LearnPlan/>")).bytes();
+        f->server.setAnswer(TavoroService::DownloadDataPath, Answer::bytes(zip, "application/zip"));
+    }
+    if (!reachable) {
+        Settings s = Platform::settings();
+        s.baseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(RecordingServer::closedPort());
+        Platform::setSettings(s);
+    }
+    TavoroService service(f->view.get());
+    ScreenProbe probe(f->view.get(), {ServiceResultEvent::DownloadDataStatus});
+    int failed = 0;
+    qint64 received = 0;
+
+    service.getDownloadData(
+        kPlanId, [&] { ++failed; }, [&](qint64 r, qint64) { received = r; });
+    QVERIFY(ServiceFixture::settle());
+
+    // The package is announced after its archive has been read, later than the answer itself.
+    QCOMPARE(probe.count(), package ? 1 : 0);
+    QCOMPARE(failed, package ? 0 : 1);
+    QCOMPARE(DownloadDataObtain::isPlanPresent(kPlanId), package);
+    if (package)
+        QVERIFY(received > 0);
 }
 
 void TestTavoroService::uploadRecordSendsAllEightMembers()
