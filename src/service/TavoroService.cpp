@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace {
 // Hands one request's outcome to its own handler and tells the asking screen when the request ended
@@ -129,6 +130,38 @@ std::unique_ptr<IHttpResult> withNotices(std::unique_ptr<IHttpResult> handler,
     return std::make_unique<NoticedResult>(std::move(handler), std::move(failed), std::move(progress),
                                            std::move(packagePlanId));
 }
+
+// Upload tickets: numbered in the order of sending; the one being delivered is known only while its
+// handler runs (one thread, so one at a time; a dispatch inside a dispatch restores the outer one).
+TavoroService::UploadTicket g_lastTicket = 0;
+TavoroService::UploadTicket g_deliveringTicket = 0;
+
+class TicketedResult : public IHttpResult
+{
+public:
+    TicketedResult(std::unique_ptr<IHttpResult> inner, TavoroService::UploadTicket ticket)
+        : IHttpResult(inner->screen()), m_inner(std::move(inner)), m_ticket(ticket)
+    {
+    }
+
+    void httpResult(const HttpAnswer& answer) override
+    {
+        const TavoroService::UploadTicket outer = std::exchange(g_deliveringTicket, m_ticket);
+        try {
+            m_inner->httpResult(answer);
+        } catch (...) {
+            g_deliveringTicket = outer;
+            throw;
+        }
+        g_deliveringTicket = outer;
+    }
+    void httpFailed() override { m_inner->httpFailed(); }
+    void httpProgress(qint64 received, qint64 total) override { m_inner->httpProgress(received, total); }
+
+private:
+    std::unique_ptr<IHttpResult> m_inner;
+    TavoroService::UploadTicket m_ticket;
+};
 
 // A sample body: one JSON array holding one object of texts.
 QString sample(std::initializer_list<std::pair<const char*, const char*>> members)
@@ -256,29 +289,42 @@ void TavoroService::getDownloadData(const QString& learnPlanId, FailedNotice onF
                         AnswerFormat::Bytes);
 }
 
-void TavoroService::uploadAnswer(const UploadAnswerContent& content)
+TavoroService::UploadTicket TavoroService::deliveringUpload()
 {
-    m_http->connectHttp(url(UploadAnswerPath + QStringLiteral("?type=0")), content.toJson(),
-                        std::make_unique<UploadAnswerHttpResult>(m_view), AnswerFormat::Text);
+    return g_deliveringTicket;
 }
 
-void TavoroService::uploadMark(const UploadAnswerContent& content)
+TavoroService::UploadTicket TavoroService::upload(const QString& pathAndQuery, const UploadAnswerContent& content,
+                                                  std::unique_ptr<IHttpResult> handler)
+{
+    const UploadTicket ticket = ++g_lastTicket;
+    m_http->connectHttp(url(pathAndQuery), content.toJson(),
+                        std::make_unique<TicketedResult>(std::move(handler), ticket), AnswerFormat::Text);
+    return ticket;
+}
+
+TavoroService::UploadTicket TavoroService::uploadAnswer(const UploadAnswerContent& content)
+{
+    return upload(UploadAnswerPath + QStringLiteral("?type=0"), content,
+                  std::make_unique<UploadAnswerHttpResult>(m_view));
+}
+
+TavoroService::UploadTicket TavoroService::uploadMark(const UploadAnswerContent& content)
 {
     // The server's address ends in the question mark, with no query after it.
-    m_http->connectHttp(url(UploadMarkPath + QStringLiteral("?")), content.toJson(),
-                        std::make_unique<UploadMarkHttpResult>(m_view), AnswerFormat::Text);
+    return upload(UploadMarkPath + QStringLiteral("?"), content, std::make_unique<UploadMarkHttpResult>(m_view));
 }
 
-void TavoroService::uploadNote(const UploadAnswerContent& content)
+TavoroService::UploadTicket TavoroService::uploadNote(const UploadAnswerContent& content)
 {
-    m_http->connectHttp(url(NoteAndAskPath + QStringLiteral("?type=0&flag=0")), content.toJson(),
-                        std::make_unique<UploadNoteHttpResult>(m_view), AnswerFormat::Text);
+    return upload(NoteAndAskPath + QStringLiteral("?type=0&flag=0"), content,
+                  std::make_unique<UploadNoteHttpResult>(m_view));
 }
 
-void TavoroService::uploadAsk(const UploadAnswerContent& content)
+TavoroService::UploadTicket TavoroService::uploadAsk(const UploadAnswerContent& content)
 {
-    m_http->connectHttp(url(NoteAndAskPath + QStringLiteral("?type=0&flag=1")), content.toJson(),
-                        std::make_unique<UploadAskHttpResult>(m_view), AnswerFormat::Text);
+    return upload(NoteAndAskPath + QStringLiteral("?type=0&flag=1"), content,
+                  std::make_unique<UploadAskHttpResult>(m_view));
 }
 
 void TavoroService::checkUpdate()

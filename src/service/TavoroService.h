@@ -11,6 +11,7 @@
 #include <memory>
 
 class HttpConnect;
+class IHttpResult;
 class ObservableList;
 class View;
 
@@ -96,10 +97,16 @@ public:
     void getDownloadData(const QString& learnPlanId, FailedNotice onFailed = {},
                          ProgressNotice onProgress = {});
     // "answerUpload", "markUpload", "noteUpload", "askUpdate": the server's answer text, unchanged.
-    void uploadAnswer(const UploadAnswerContent& content);
-    void uploadMark(const UploadAnswerContent& content);
-    void uploadNote(const UploadAnswerContent& content);
-    void uploadAsk(const UploadAnswerContent& content);
+    // Each upload returns a ticket of its own request; while that request's result event is being
+    // dispatched, deliveringUpload() gives the ticket. The event names no sender, and several senders
+    // share one screen (the periods of the player), so a sender tells its own results apart by it.
+    using UploadTicket = quint64;
+    UploadTicket uploadAnswer(const UploadAnswerContent& content);
+    UploadTicket uploadMark(const UploadAnswerContent& content);
+    UploadTicket uploadNote(const UploadAnswerContent& content);
+    UploadTicket uploadAsk(const UploadAnswerContent& content);
+    // The ticket of the upload whose result is being dispatched now; 0 outside such a dispatch.
+    static UploadTicket deliveringUpload();
     // "checkUpdate" with [0 (newer) or 1, updateContent, updateUrl].
     void checkUpdate();
 
@@ -113,6 +120,8 @@ public:
 
 private:
     void dispatchNow(const QString& type, const QVariant& data = QVariant()) const;
+    UploadTicket upload(const QString& pathAndQuery, const UploadAnswerContent& content,
+                        std::unique_ptr<IHttpResult> handler);
 
     QPointer<View> m_view;
     std::unique_ptr<HttpConnect> m_http;
