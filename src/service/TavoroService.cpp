@@ -294,7 +294,8 @@ TavoroService::UploadTicket TavoroService::deliveringUpload()
     return g_deliveringTicket;
 }
 
-TavoroService::UploadTicket TavoroService::upload(const QString& pathAndQuery, const UploadAnswerContent& content,
+TavoroService::UploadTicket TavoroService::upload(const QString& pathAndQuery,
+                                                  const UploadAnswerContent& content,
                                                   std::unique_ptr<IHttpResult> handler)
 {
     const UploadTicket ticket = ++g_lastTicket;
@@ -312,7 +313,8 @@ TavoroService::UploadTicket TavoroService::uploadAnswer(const UploadAnswerConten
 TavoroService::UploadTicket TavoroService::uploadMark(const UploadAnswerContent& content)
 {
     // The server's address ends in the question mark, with no query after it.
-    return upload(UploadMarkPath + QStringLiteral("?"), content, std::make_unique<UploadMarkHttpResult>(m_view));
+    return upload(UploadMarkPath + QStringLiteral("?"), content,
+                  std::make_unique<UploadMarkHttpResult>(m_view));
 }
 
 TavoroService::UploadTicket TavoroService::uploadNote(const UploadAnswerContent& content)
