@@ -1,0 +1,37 @@
+#include "views/OfflineLibraryView.h"
+
+#include "Dao/DownloadDataObtain.h"
+#include "components/OfflineTabComponent.h"
+#include "dataOperation/PopmanagerTip.h"
+#include "model/vo/UserVO.h"
+#include "platform/LocalStore.h"
+
+OfflineLibraryView::OfflineLibraryView(QString screenName, QObject* parent)
+    : View(std::move(screenName), parent), m_navItemGroup(new ElementList(this)),
+      m_classItemGroup(new ElementList(this)), m_tips(new PopmanagerTip(this))
+{
+    m_navItemGroup->setOwnsElements(true);
+    m_classItemGroup->setOwnsElements(true);
+}
+
+void OfflineLibraryView::open()
+{
+    if (m_open)
+        return;
+    if (LocalStore* store = LocalStore::open(QStringLiteral("userData")))
+        m_user = store->readAs<UserVO>(QStringLiteral("user"));
+
+    m_tips->toast(this, LoadingToast);
+
+    m_library = new DownloadDataObtain(this, this);
+
+    m_navItemGroup->append(new OfflineTabComponent(AllTabText, AllTabKey, QStringLiteral("selected")));
+
+    QList<QObject*> items;
+    for (ClassItemVO* entry : m_library->getDownPlanClassItemList()->itemsAs<ClassItemVO>())
+        items.append(createItem(entry));
+    m_classItemGroup->appendAll(items);
+
+    m_open = true;
+    emit opened();
+}
