@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QtWebView/QtWebView>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
@@ -15,6 +16,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tavoro"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavoro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVORO_VERSION));
+    // The embedded web view has to be prepared before the application object exists.
+    QtWebView::initialize();
     QGuiApplication app(argc, argv);
 
     Platform::setSettings(Settings::load(app.arguments()));

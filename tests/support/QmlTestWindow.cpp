@@ -10,11 +10,19 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <QtWebView/QtWebView>
 #include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
 
 namespace {
+
+// Pages with web views need the web view prepared before the test's application object exists;
+// QTEST_MAIN makes that object, so this runs at load time instead, before main().
+const bool kWebViewPrepared = [] {
+    QtWebView::initialize();
+    return true;
+}();
 
 const QUrl kSceneUrl(QStringLiteral("qrc:/tavoro-test/Scene.qml"));
 

@@ -1,5 +1,8 @@
 #include "model/vo/CourseVO.h"
 
+#include "components/PeriodListComponent.h"
+#include "views/PeriodPlayView.h"
+
 #include <QJSEngine>
 
 #include <algorithm>
@@ -223,4 +226,112 @@ void CourseVO::dropHolder(QObject* holder)
 {
     if (m_holders.removeOne(holder) && m_holders.isEmpty())
         deleteLater();
+}
+
+void CourseVO::addPeriod(PeriodVO* period)
+{
+    if (!period)
+        return;
+    if (!m_periods)
+        setPeriods(new ObservableList(&PeriodVO::staticMetaObject));
+    m_periods->append(period);
+}
+
+int CourseVO::getPeriodsLength() const
+{
+    return m_periods ? m_periods->count() : 0;
+}
+
+void CourseVO::showPeriods(PeriodVO* period)
+{
+    setPlayingPeriod(period);
+    createList();
+}
+
+void CourseVO::findPrev(PeriodVO* period)
+{
+    if (!m_periods)
+        return;
+    const int i = m_periods->indexOf(period);
+    if (i > 0)
+        switchTo(m_periods->atAs<PeriodVO>(i - 1), false);
+}
+
+void CourseVO::findNext(PeriodVO* period)
+{
+    if (!m_periods)
+        return;
+    const int i = m_periods->indexOf(period);
+    if (i >= 0 && i < m_periods->count() - 1)
+        switchTo(m_periods->atAs<PeriodVO>(i + 1), false);
+}
+
+void CourseVO::periodListItem_clickHandler(PeriodListComponent* row)
+{
+    if (row && row->period())
+        switchTo(row->period(), true);
+}
+
+void CourseVO::switchTo(PeriodVO* next, bool fromRow)
+{
+    if (!next)
+        return;
+    if (m_playingPeriod)
+        m_playingPeriod->removePeriod();
+    setPlayingPeriod(next);
+    next->setView(m_view);
+    next->periodPlay();
+    auto* player = qobject_cast<PeriodPlayView*>(m_view.data());
+    if (player)
+        player->setPeriod(next);
+    if (player)
+        player->listP()->clear();
+    createList();
+    if (player) {
+        player->bringPeriodListToFront();
+        // The new period starts its web view at full width, so no stageChange here.
+        if (fromRow)
+            player->setPeriodListVisible(false);
+    }
+}
+
+qreal CourseVO::listOffsetFor(int rowsBefore)
+{
+    if (rowsBefore <= 1)
+        return -1;
+    return PeriodListComponent::RowHeight * (rowsBefore - 1) + 10 * (rowsBefore - 2);
+}
+
+void CourseVO::createList()
+{
+    auto* player = qobject_cast<PeriodPlayView*>(m_view.data());
+    if (!player || !m_periods)
+        return;
+    const QString playingId = m_playingPeriod ? m_playingPeriod->id() : QString();
+    const bool anyPlaying = m_playingPeriod;
+    int before = 0;
+    bool playingSeen = false;
+    QList<QObject*> rows;
+    rows.reserve(m_periods->count());
+    for (QObject* element : m_periods->elements()) {
+        auto* period = qobject_cast<PeriodVO*>(element);
+        if (!period)
+            continue;
+        // By identifier: every period that shares the playing period's ID gets a playing row.
+        const bool isPlaying = anyPlaying && period->id() == playingId;
+        if (isPlaying)
+            playingSeen = true;
+        else if (!playingSeen)
+            ++before;
+        auto* row = new PeriodListComponent(PeriodListComponent::shortTitle(period->title()), period, isPlaying,
+                                            period->showTypePic(isPlaying));
+        connect(row, &PeriodListComponent::clicked, this, &CourseVO::periodListItem_clickHandler);
+        rows.append(row);
+    }
+    player->listP()->appendAll(rows);
+    const qreal offset = listOffsetFor(before);
+    if (offset >= 0)
+        player->setListPScrollOffset(offset);
+    if (player->listPScrollOffset() > player->listPHeight())
+        player->setListPScrollOffset(player->listPHeight());
 }

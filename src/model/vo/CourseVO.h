@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+class PeriodListComponent;
+
 // One learning plan: its header and its periods.
 //
 // Lifetime: a course lives as long as the screens that hold it. Whoever takes a course and keeps
@@ -129,6 +131,25 @@ public:
     void release(QObject* holder);
     int holderCount() const { return int(m_holders.size()); }
 
+    // Navigation of the lesson player (`view` must be the player for the list and the switch).
+    // Makes `period` the playing period and builds the period list.
+    Q_INVOKABLE void showPeriods(PeriodVO* period);
+    // A period switch to the period before / after `period` in `periods`, if there is one.
+    Q_INVOKABLE void findPrev(PeriodVO* period);
+    Q_INVOKABLE void findNext(PeriodVO* period);
+    // Appends a period (the course's list takes it; a course without a list gets one).
+    void addPeriod(PeriodVO* period);
+    Q_INVOKABLE int getPeriodsLength() const;
+    // Builds the rows of the player's period list `listP` and sets its scroll offset.
+    void createList();
+    // A tap on a row: a switch to its period (also the playing one, which starts again), then the
+    // period list is hidden.
+    void periodListItem_clickHandler(PeriodListComponent* row);
+
+    // The rule of the list's scroll offset: for k rows before the first playing row, the offset
+    // for k > 1 (45 × (k − 1) + 10 × (k − 2)); -1 when the offset is left as it was.
+    static qreal listOffsetFor(int rowsBefore);
+
 signals:
     void idChanged();
     void titleChanged();
@@ -155,6 +176,7 @@ signals:
 
 private:
     void dropHolder(QObject* holder);
+    void switchTo(PeriodVO* next, bool fromRow);
 
     QString m_id;
     QString m_title;

@@ -1,5 +1,7 @@
 #include "model/vo/PeriodVO.h"
 
+#include "views/PeriodPlayView.h"
+
 #include <QMetaMethod>
 
 PeriodVO::PeriodVO(QObject* parent) : QObject(parent) {}
@@ -116,7 +118,16 @@ void PeriodVO::initialise(Fields&& fields)
     m_isDownload = fields.isDownload;
 }
 
-void PeriodVO::periodPlay() {}
+PeriodPlayView* PeriodVO::player() const
+{
+    return qobject_cast<PeriodPlayView*>(m_view.data());
+}
+
+void PeriodVO::periodPlay()
+{
+    if (PeriodPlayView* screen = player())
+        screen->setPeriod(this);
+}
 
 QString PeriodVO::showTypePic(bool isPlaying)
 {

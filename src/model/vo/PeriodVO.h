@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+class PeriodPlayView;
+
 // One period of a learning plan; the base of the period family. A plain PeriodVO (a period of a
 // kind the application does not know) shows nothing of its own.
 //
@@ -57,6 +59,8 @@ public:
     // The player screen the period shows itself in; set by the player before every play.
     View* view() const { return m_view; }
     void setView(View* value);
+    // The view as the lesson player it is (null when the view is no player).
+    PeriodPlayView* player() const;
     // The period was read from the offline library.
     bool isDownload() const { return m_isDownload; }
     void setIsDownload(bool value);
@@ -78,9 +82,17 @@ public:
     // without change notices: a plan of thousands of periods is read faster so.
     void initialise(Fields&& fields);
 
-    // The period contract of the player: show the period in its view's content area; give the path
-    // of its mini image (the variant for the playing row when `isPlaying`); take away everything it
-    // added. The plain period shows nothing and has no mini image.
+    // The period contract of the player (the player and the course call nothing else on a period,
+    // besides IWebViewExtension::stageChange of web-view periods):
+    // - periodPlay(): show the period in its view's areas (PeriodPlayView::periodPlayGroup, for some
+    //   kinds also contentActionBar). The base makes the period the screen's `period`; overrides call
+    //   it first. A period is played, then removed, each time it is shown.
+    // - showTypePic(isPlaying): the path of the period's mini image ("assets/mini_....png"), the
+    //   variant for the playing row when `isPlaying`; "" for none.
+    // - removePeriod(): take away everything the period added (empty periodPlayGroup, remove exactly
+    //   its own contentActionBar items), stop its playback, release its web view. Its own state
+    //   (answers, marks, texts) stays for the next play.
+    // The plain period shows nothing and has no mini image.
     virtual void periodPlay();
     Q_INVOKABLE virtual QString showTypePic(bool isPlaying);
     virtual void removePeriod();

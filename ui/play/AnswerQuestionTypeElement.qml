@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+
+// The type label of a period (an AnswerQuestionType): its one label `QType`, on the green strip at
+// the top of the player, at the element's position.
+Item {
+    id: root
+
+    property QtObject element
+    property QtObject player
+
+    Label {
+        id: label
+        objectName: "QType"
+        x: Theme.dp(root.element ? root.element.x : 20)
+        y: Theme.dp(root.element ? root.element.y : 20)
+        width: Math.min(implicitWidth, root.width - x - Theme.dp(20))
+        visible: root.element ? root.element.visible : false
+        text: root.element ? root.element.QType : ""
+        elide: Text.ElideRight
+        color: Theme.textOnPrimary
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.dp(Theme.fontSizeSmall)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}
