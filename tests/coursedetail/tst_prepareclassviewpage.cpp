@@ -1,0 +1,141 @@
+#include "../courselist/CatalogFixture.h"
+#include "../library/ZipFixture.h"
+#include "QmlTestWindow.h"
+
+#include "httpresult/CourseDocumentReader.h"
+#include "model/vo/CourseVO.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using Answer = RecordingServer::Answer;
+
+// The real course detail page in a real window, driven by taps on its controls by objectName.
+class TestPrepareClassViewPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void showsTheCourse();
+    void downloadOnMobileData();
+    void panelAndCards();
+
+private:
+    bool load()
+    {
+        view = f->detail();
+        if (!view ||
+            !window.loadComponent("PrepareClassView", {{"controller", QVariant::fromValue<QObject*>(view)}})) {
+            qWarning() << window.errors();
+            return false;
+        }
+        window.rootItem()->setSize(window.window()->size());
+        return true;
+    }
+    QString text(const QString& objectName) const
+    {
+        QQuickItem* item = window.findItem(objectName);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    std::unique_ptr<CatalogFixture> f;
+    QmlTestWindow window;
+    PrepareClassView* view = nullptr;
+    QPointer<CourseVO> course;
+};
+
+void TestPrepareClassViewPage::init()
+{
+    f = std::make_unique<CatalogFixture>();
+    QFile cover(":/qt/qml/Tavoro/assets/class1.jpg");
+    QVERIFY(cover.open(QIODevice::ReadOnly));
+    const QByteArray picture = cover.readAll();
+    for (const char* path : {"res/cover.jpg", "res/v1.jpg", "res/p2s.jpg"})
+        f->server.setAnswer(path, Answer::bytes(picture, "image/jpeg"));
+    OnlineCoursePolicy policy(f->server.baseUrl() + QStringLiteral("res"));
+    course = CourseDocumentReader::read(CatalogFixture::planXml("LP1"), policy).course.release();
+    f->nav.reset("PreferencesView");
+    f->nav.push("PrepareClassView", QVariant::fromValue<QObject*>(course));
+    QVERIFY(load());
+}
+
+void TestPrepareClassViewPage::cleanup()
+{
+    window.loadScene("import QtQuick\nItem {}");
+    f.reset();
+}
+
+void TestPrepareClassViewPage::showsTheCourse()
+{
+    QCOMPARE(text("courseText"), QStringLiteral("分数的加法"));
+    QCOMPARE(text("courseType"), QStringLiteral("新授课"));
+    QCOMPARE(text("courseChannel"), QStringLiteral("初中"));
+    QCOMPARE(text("courseSubject"), QStringLiteral("数学"));
+    QCOMPARE(text("courseTextbook"), QStringLiteral("人教版"));
+    QCOMPARE(text("courseGrade"), QStringLiteral("七年级上"));
+    QCOMPARE(text("courseTeacher"), QStringLiteral("王老师"));
+    QCOMPARE(text("courseDate"), course->releaseDate());
+    QCOMPARE(text("downloadCourseBtn"), QStringLiteral("下载"));
+    QCOMPARE(QmlTestWindow::accessibleName(window.findItem("downloadCourseBtn")), QStringLiteral("下载"));
+    QCOMPARE(QmlTestWindow::accessibleName(window.findItem("backBtn")), QStringLiteral("返回"));
+    QCOMPARE(QmlTestWindow::accessibleName(window.findItem("startBtn")), QStringLiteral("开始学习"));
+    QVERIFY(!window.findItem("downloadProgress"));
+    QVERIFY(!window.findItem("introPlace"));
+    QCOMPARE(window.findItems("periodItem").size(), 2);
+    QQuickItem* cover = window.findItem("courseImg");
+    QVERIFY(QTest::qWaitFor([cover] { return cover->property("status").toInt() == 1; }, 3000));
+    QCOMPARE(cover->property("source").toUrl().toString(), f->server.baseUrl() + "res/cover.jpg");
+}
+
+void TestPrepareClassViewPage::downloadOnMobileData()
+{
+    f->setNetwork("mobile");
+    const QByteArray zip =
+        ZipFixture().file("LP1.xml", CatalogFixture::planXml("LP1").toUtf8()).file("cover.jpg", "c").bytes();
+    f->server.setAnswer(TavoroService::DownloadDataPath, Answer::bytes(zip).heldUntil("go"));
+
+    window.tap(window.findItem("downloadCourseBtn"));
+    QQuickItem* alert = window.findItem("alertPanel");
+    QVERIFY(alert);
+    QVERIFY(QmlTestWindow::isInFront(alert, window.findItem("courseText")));
+    QCOMPARE(text("alertContent"), QStringLiteral("您手机没有接入wifi，是否继续下载导学案？"));
+    window.tap(window.findItem("alertOK"));
+    QVERIFY(!window.findItem("alertPanel"));
+
+    // While the package comes, the bar under the cover shows it and a second tap is told to wait.
+    QVERIFY(f->server.waitForRequests(1));
+    QVERIFY(window.findItem("downloadProgress"));
+    QVERIFY(window.findItem("downloadProgressBar"));
+    QVERIFY(QmlTestWindow::accessiblePress(window.findItem("downloadCourseBtn")));
+    QVERIFY(QTest::qWaitFor([this] { return text("compToastStr") == QStringLiteral("正在下载，请稍后！"); }, 1000));
+    f->server.openGate("go");
+    QVERIFY(f->waitUntil([this] { return text("downloadCourseBtn") == QStringLiteral("已下载"); }));
+    QVERIFY(!window.findItem("downloadProgress"));
+    QCOMPARE(QmlTestWindow::accessibleName(window.findItem("downloadCourseBtn")), QStringLiteral("已下载"));
+}
+
+void TestPrepareClassViewPage::panelAndCards()
+{
+    window.tap(window.findItem("introBtn"));
+    QVERIFY(window.findItem("introPlace"));
+    QCOMPARE(text("courseIntroduction"), QStringLiteral("认识分数。"));
+    window.tap(window.findItem("introClose"));
+    QVERIFY(!window.findItem("introPlace"));
+    window.tap(window.findItem("introBtn"));
+    window.tap(window.findItem("introPlace")); // a tap on the panel itself puts it away too
+    QVERIFY(!window.findItem("introPlace"));
+
+    QCOMPARE(window.findItems("periodItemTitle").first()->property("text").toString(), QStringLiteral("看视频"));
+    window.tap(window.findItems("periodItem").at(1));
+    QCOMPARE(f->nav.currentKind(), QStringLiteral("PeriodPlayView"));
+    const QVariantList data = f->standInData.toList();
+    QCOMPARE(data.size(), 2);
+    QCOMPARE(data.at(0).value<QObject*>(), course.data());
+    QCOMPARE(qobject_cast<PeriodVO*>(data.at(1).value<QObject*>())->id(), QStringLiteral("p2"));
+}
+
+QTEST_MAIN(TestPrepareClassViewPage)
+#include "tst_prepareclassviewpage.moc"
