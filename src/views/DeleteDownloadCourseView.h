@@ -1,11 +1,10 @@
 #pragma once
 
+#include "components/AlertComponent.h"
 #include "views/OfflineLibraryView.h"
 
 #include <QList>
 #include <QPointer>
-
-class AlertComponent;
 
 // The offline deletion screen: the downloaded learning plans with a mark each; the marked ones are
 // deleted after a confirmation that says how many they are (`deleteNum`).

@@ -133,7 +133,7 @@ struct ScreenFixture
         auto* item = new ClassItemVO;
         item->setId(id);
         item->setTitle(QStringLiteral("计划 ") + id);
-        item->setImgSource(QStringLiteral("http://h.test/") + id + QStringLiteral(".jpg"));
+        item->setImgSource(QStringLiteral("http://127.0.0.1:1/") + id + QStringLiteral(".jpg"));
         item->setReleaseDate(QStringLiteral("3天前"));
         return item;
     }

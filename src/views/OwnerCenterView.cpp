@@ -1,0 +1,143 @@
+#include "views/OwnerCenterView.h"
+
+#include "Dao/DownloadDataObtain.h"
+#include "components/ClassesItemComponent.h"
+#include "model/vo/CourseVO.h"
+#include "platform/Device.h"
+#include "platform/LocalStore.h"
+#include "platform/Platform.h"
+#include "service/TavoroService.h"
+
+namespace {
+LocalStore* userStore()
+{
+    return LocalStore::open(QStringLiteral("userData"));
+}
+} // namespace
+
+QString OwnerCenterView::shownUserName(const QString& userName)
+{
+    if (userName.size() > UserNameLength)
+        return userName.left(UserNameLength) + QStringLiteral("...");
+    return userName;
+}
+
+OwnerCenterView::OwnerCenterView(QObject* parent)
+    : View(QStringLiteral("OwnerCenterView"), parent), m_historyArr(new ElementList(this))
+{
+    m_historyArr->setOwnsElements(true);
+}
+
+void OwnerCenterView::open()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    m_service = new TavoroService(this, this);
+
+    LocalStore* store = userStore();
+    m_user = store ? store->readAs<UserVO>(QStringLiteral("user")) : nullptr;
+    if (!m_user) {
+        if (navigator())
+            navigator()->push(QStringLiteral("LoginView"));
+        return;
+    }
+
+    m_userName = shownUserName(m_user->userName());
+    m_userImg = m_user->userImg();
+    m_userChannelName = m_user->channel() ? m_user->channel()->channelName() : QString();
+    m_userSubjectName = m_user->subject() ? m_user->subject()->subjectName() : QString();
+    m_userTextBookName = m_user->textBook() ? m_user->textBook()->textBookName() : QString();
+    m_userGradeName = m_user->grade() ? m_user->grade()->gradeName() : QString();
+    emit userShown();
+
+    if (ObservableList* history = m_user->historyClass()) {
+        QList<QObject*> cards;
+        for (const ClassItemVO* entry : history->itemsAs<ClassItemVO>())
+            cards.append(new ClassesItemComponent(entry));
+        m_historyArr->appendAll(cards);
+    }
+}
+
+bool OwnerCenterView::canNavigate() const
+{
+    // A screen that was left still hears late answers; it must not move the stack any more.
+    return navigator() && !isClosed();
+}
+
+void OwnerCenterView::historyItem_clickHandler(QObject* card)
+{
+    auto* item = qobject_cast<ClassesItemComponent*>(card);
+    if (!item || !m_user || !canNavigate() || !m_historyArr->contains(item))
+        return;
+
+    // The uploads made while the plan plays name the front of the history list. The row on this
+    // screen stays as it was shown.
+    m_user->moveToFrontOfHistory(item->course());
+    if (LocalStore* store = userStore())
+        store->set(QStringLiteral("user"), m_user);
+
+    // Unlike the course list, a plan opens here whatever its release text says.
+    DownloadDataObtain library(this);
+    if (CourseVO* course = library.getDownloadCourseData(item->id())) {
+        navigator()->push(QStringLiteral("PrepareClassView"), QVariant::fromValue<QObject*>(course));
+        return;
+    }
+    addEventListener(ServiceResultEvent::CourseDataStatus, this, &OwnerCenterView::courseDataHandler);
+    addEventListener(ServiceResultEvent::NewVersion, this, &OwnerCenterView::newVersionHandler);
+    m_service->getCourseData(item->id());
+}
+
+void OwnerCenterView::courseDataHandler(ServiceResultEvent& event)
+{
+    auto* course = qobject_cast<CourseVO*>(event.data.value<QObject*>());
+    if (!course || !canNavigate())
+        return;
+    navigator()->push(QStringLiteral("PrepareClassView"), QVariant::fromValue<QObject*>(course));
+}
+
+// The plan needs a newer application: the same notice as on the course list, with the address of
+// the update page on the clipboard.
+void OwnerCenterView::newVersionHandler(ServiceResultEvent& event)
+{
+    if (isClosed())
+        return;
+    m_updateContentText = event.eventStatus.value(2).toString();
+    m_updateUrlText = m_service->baseUrl() + UpdatePagePath;
+    m_updatePlaceVisible = true;
+    emit updateChanged();
+    if (Device* device = Platform::device())
+        device->setClipboardText(m_updateUrlText);
+}
+
+void OwnerCenterView::updateCloseHandler()
+{
+    m_updatePlaceVisible = !m_updatePlaceVisible;
+    emit updateChanged();
+}
+
+void OwnerCenterView::courseListHandler()
+{
+    if (canNavigate())
+        navigator()->push(QStringLiteral("TavoroView"));
+}
+
+void OwnerCenterView::preferencesHandler()
+{
+    if (canNavigate())
+        navigator()->push(QStringLiteral("PreferencesView"));
+}
+
+void OwnerCenterView::logoutHandler()
+{
+    if (!canNavigate())
+        return;
+    LocalStore* store = userStore();
+    if (!store || !store->read(QStringLiteral("user")))
+        return;
+    store->remove(QStringLiteral("user"));
+    store->clear();
+    m_user = nullptr;
+    // Nothing of the signed-out user is left to go back to: the login screen stands alone.
+    navigator()->reset(QStringLiteral("LoginView"));
+}
