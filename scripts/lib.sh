@@ -3,9 +3,19 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/.." && pwd)
 build="${TAVORO_BUILD_DIR:-$top/build}"
 
+# As many compile jobs as there are cores, but never more than the free memory carries (a Qt
+# translation unit takes up to about 1 GB).
+build_jobs() {
+  local cores mem
+  cores=$(nproc)
+  mem=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo "$cores")
+  [ "$mem" -lt 1 ] && mem=1
+  echo $(( cores < mem ? cores : mem ))
+}
+
 configure_and_build() {
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TAVORO_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" "$@"
+  cmake --build "$build" --parallel "$(build_jobs)" "$@"
 }
 
 xvfb_pid=""
