@@ -1,6 +1,9 @@
 #include "views/ScreenCatalog.h"
 
+#include "views/DeleteDownloadCourseView.h"
+#include "views/DownloadView.h"
 #include "views/Navigator.h"
+#include "views/OwnerCenterView.h"
 #include "views/PeriodPlayView.h"
 #include "views/PrepareClassView.h"
 #include "views/TavoroView.h"
@@ -23,4 +26,10 @@ void ScreenCatalog::registerAll(Navigator& navigator)
                              [](const QVariant& data) { return new PrepareClassView(data); });
     navigator.registerScreen("PeriodPlayView", page("PeriodPlayView"),
                              [](const QVariant& data) { return new PeriodPlayView(data); });
+    navigator.registerScreen("DownloadView", page("DownloadView"),
+                             [](const QVariant&) { return new DownloadView; });
+    navigator.registerScreen("DeleteDownloadCourseView", page("DeleteDownloadCourseView"),
+                             [](const QVariant&) { return new DeleteDownloadCourseView; });
+    navigator.registerScreen("OwnerCenterView", page("OwnerCenterView"),
+                             [](const QVariant&) { return new OwnerCenterView; });
 }

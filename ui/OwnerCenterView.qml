@@ -1,0 +1,237 @@
+import QtQuick
+import QtQuick.Controls
+
+// The personal centre (an OwnerCenterView, `controller`): the signed-in user with their picture,
+// the stage, subject, edition and volume in use with the way to the preferences, and the row of
+// plans opened before, most recent first. The action bar leads to the course list and signs out.
+Item {
+    id: page
+    objectName: "ownerCenterView"
+
+    property QtObject controller
+    readonly property string defaultUserImg: "assets/noUserImg.jpg"
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    CatalogActionBar {
+        id: bar
+        anchors.top: parent.top
+        width: parent.width
+        title: page.controller ? page.controller.title : ""
+        navIcon: "assets/offlineBack.png"
+        navAccessibleName: "返回课程列表"
+        navObjectName: "courseListBtn"
+        actionText: "退出登录"
+        actionObjectName: "logoutBtn"
+        onNavTapped: page.controller.courseListHandler()
+        onActionTapped: page.controller.logoutHandler()
+    }
+
+    // Who is signed in.
+    Rectangle {
+        id: userCard
+        objectName: "userCard"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: bar.bottom
+        anchors.margins: Theme.dp(16)
+        height: Theme.dp(112)
+        radius: Theme.dp(Theme.cornerRadius * 1.5)
+        color: Theme.surface
+        border.color: Theme.divider
+        border.width: Math.max(1, Theme.dp(1))
+
+        Rectangle {
+            id: pictureFrame
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.dp(16)
+            anchors.verticalCenter: parent.verticalCenter
+            width: Theme.dp(80)
+            height: width
+            radius: width / 2
+            color: "#e3f1ee"
+            clip: true
+
+            Image {
+                id: userImg
+                objectName: "userImg"
+                anchors.fill: parent
+                source: page.controller && page.controller.userImg !== "" ? page.controller.userImg
+                                                                          : page.defaultUserImg
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: true
+                smooth: true
+                sourceSize: Qt.size(width * 2, height * 2)
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "头像"
+                // A picture that does not load gives way to the default one.
+                onStatusChanged: if (status === Image.Error && source != page.defaultUserImg) source = page.defaultUserImg
+            }
+        }
+
+        Column {
+            anchors.left: pictureFrame.right
+            anchors.leftMargin: Theme.dp(16)
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.dp(16)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Theme.dp(6)
+
+            Label {
+                objectName: "userName"
+                width: parent.width
+                text: page.controller ? page.controller.userName : ""
+                elide: Text.ElideRight
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.dp(22)
+                font.bold: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Label {
+                width: parent.width
+                text: "欢迎回来，继续学习吧"
+                color: Theme.secondaryText
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.dp(Theme.fontSizeSmall)
+                Accessible.name: text
+            }
+        }
+    }
+
+    // What the user studies now, and the way to change it.
+    Rectangle {
+        id: selection
+        objectName: "selectionArea"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: userCard.bottom
+        anchors.leftMargin: Theme.dp(16)
+        anchors.rightMargin: Theme.dp(16)
+        anchors.topMargin: Theme.dp(12)
+        height: selectionGrid.implicitHeight + preferences.height + Theme.dp(28)
+        radius: Theme.dp(Theme.cornerRadius * 1.5)
+        color: "#e3f1ee"
+
+        Grid {
+            id: selectionGrid
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: Theme.dp(16)
+            columns: 2
+            rowSpacing: Theme.dp(10)
+            columnSpacing: Theme.dp(12)
+
+            Repeater {
+                model: [
+                    { "name": "userChannelName", "caption": "学段" },
+                    { "name": "userSubjectName", "caption": "学科" },
+                    { "name": "userTextBookName", "caption": "版本" },
+                    { "name": "userGradeName", "caption": "册别" }
+                ]
+                delegate: Row {
+                    required property var modelData
+                    width: (selectionGrid.width - selectionGrid.columnSpacing) / 2
+                    spacing: Theme.dp(8)
+                    Label {
+                        text: modelData.caption
+                        color: Theme.secondaryText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.dp(Theme.fontSizeSmall)
+                        anchors.baseline: value.baseline
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        id: value
+                        objectName: modelData.name
+                        width: parent.width - Theme.dp(48)
+                        text: page.controller ? page.controller[modelData.name] : ""
+                        elide: Text.ElideRight
+                        color: Theme.primaryDark
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.dp(Theme.fontSizeNormal)
+                        font.bold: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.caption + " " + text
+                    }
+                }
+            }
+        }
+
+        TapButton {
+            id: preferences
+            objectName: "preferences"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: Theme.dp(6)
+            text: "修改学习偏好"
+            font.bold: true
+            onTapped: page.controller.preferencesHandler()
+        }
+    }
+
+    Label {
+        id: historyHeading
+        anchors.left: parent.left
+        anchors.top: selection.bottom
+        anchors.leftMargin: Theme.dp(16)
+        anchors.topMargin: Theme.dp(20)
+        text: "学习记录"
+        color: Theme.text
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.dp(Theme.fontSizeLarge)
+        font.bold: true
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    // The history row: one plan card per opened plan, most recent first.
+    ListView {
+        id: historyArr
+        objectName: "historyArr"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: historyHeading.bottom
+        anchors.topMargin: Theme.dp(12)
+        height: Theme.dp(290)
+        leftMargin: Theme.dp(16)
+        rightMargin: Theme.dp(16)
+        orientation: ListView.Horizontal
+        spacing: Theme.dp(14)
+        clip: true
+        cacheBuffer: Theme.dp(600)
+        model: page.controller ? page.controller.historyArr : null
+        Accessible.role: Accessible.List
+        Accessible.name: historyHeading.text
+
+        delegate: ClassesItemComponent {
+            element: model.element
+            onTapped: page.controller.historyItem_clickHandler(element)
+        }
+    }
+
+    Label {
+        objectName: "historyEmpty"
+        anchors.centerIn: historyArr
+        visible: historyArr.count === 0
+        text: "还没有打开过导学案"
+        color: Theme.secondaryText
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.dp(Theme.fontSizeNormal)
+        Accessible.name: text
+    }
+
+    UpdateNoticePanel {
+        controller: page.controller
+    }
+
+    PopupLayer {
+        view: page.controller
+    }
+}
