@@ -6,3 +6,14 @@ CheckboxQVO::CheckboxQVO(QObject* parent)
 }
 
 CheckboxQVO::~CheckboxQVO() = default;
+
+void CheckboxQVO::answerPlaceShow()
+{
+    showOptionImages();
+}
+
+QString CheckboxQVO::optionImage(int option, bool chosen) const
+{
+    return (chosen ? QStringLiteral("assets/_Checkbox") : QStringLiteral("assets/Checkbox")) +
+           QString::number(option) + QStringLiteral(".png");
+}

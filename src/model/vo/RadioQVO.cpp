@@ -6,3 +6,14 @@ RadioQVO::RadioQVO(QObject* parent)
 }
 
 RadioQVO::~RadioQVO() = default;
+
+void RadioQVO::answerPlaceShow()
+{
+    showOptionImages();
+}
+
+QString RadioQVO::optionImage(int option, bool chosen) const
+{
+    return (chosen ? QStringLiteral("assets/_Radio") : QStringLiteral("assets/Radio")) +
+           QString::number(option) + QStringLiteral(".png");
+}
