@@ -21,6 +21,8 @@ Tavoro::~Tavoro()
 
 bool Tavoro::start(QQmlApplicationEngine& engine)
 {
+    // The module's files sit under this prefix, so that pages can import Tavoro by name.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("shell"), this);
     engine.rootContext()->setContextProperty(QStringLiteral("navigator"), m_navigator);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavoro/Main.qml")));

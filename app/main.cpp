@@ -26,8 +26,9 @@ int main(int argc, char* argv[])
     Platform::setDevice(&device);
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    QQmlApplicationEngine engine;
     Tavoro shell(&device);
+    // Declared after the shell, so that the window and its pages go before the screens they show.
+    QQmlApplicationEngine engine;
     if (!shell.start(engine))
         return 1;
     return app.exec();
