@@ -2,6 +2,7 @@
 
 #include "views/DeleteDownloadCourseView.h"
 #include "views/DownloadView.h"
+#include "views/LoginView.h"
 #include "views/Navigator.h"
 #include "views/OwnerCenterView.h"
 #include "views/PeriodPlayView.h"
@@ -20,6 +21,7 @@ void ScreenCatalog::registerAll(Navigator& navigator)
     // One line per screen: navigator.registerScreen("XView", page("XView"), [](const QVariant& data) { ... });
     Q_UNUSED(navigator)
     Q_UNUSED(page)
+    navigator.registerScreen("LoginView", page("LoginView"), [](const QVariant&) { return new LoginView; });
     navigator.registerScreen("TavoroView", page("TavoroView"),
                              [](const QVariant&) { return new TavoroView; });
     navigator.registerScreen("PrepareClassView", page("PrepareClassView"),
