@@ -6,6 +6,7 @@
 #include "views/Navigator.h"
 #include "views/OwnerCenterView.h"
 #include "views/PeriodPlayView.h"
+#include "views/PreferencesView.h"
 #include "views/PrepareClassView.h"
 #include "views/TavoroView.h"
 
@@ -22,6 +23,8 @@ void ScreenCatalog::registerAll(Navigator& navigator)
     Q_UNUSED(navigator)
     Q_UNUSED(page)
     navigator.registerScreen("LoginView", page("LoginView"), [](const QVariant&) { return new LoginView; });
+    navigator.registerScreen("PreferencesView", page("PreferencesView"),
+                             [](const QVariant&) { return new PreferencesView; });
     navigator.registerScreen("TavoroView", page("TavoroView"),
                              [](const QVariant&) { return new TavoroView; });
     navigator.registerScreen("PrepareClassView", page("PrepareClassView"),
