@@ -683,6 +683,13 @@ void TestQuestions::freeTextAreaAndSoftKeyboard()
     QCOMPARE(q->answerPlace()->answerPlaceHGroup()->at(0), area);
     QCOMPARE(area->text(), QStringLiteral("光合作用需要光"));
     QCOMPARE(q->answersExplanation(), QStringLiteral("光合作用"));
+
+    // Leaving while the keyboard is up: the next play starts with the low text area.
+    area->softKeyboardShown();
+    f->course->findNext(q);
+    f->course->findPrev(other);
+    QCOMPARE(area->height(), 60.0);
+    QVERIFY(q->webView()->onScreen());
 }
 
 QTEST_GUILESS_MAIN(TestQuestions)

@@ -33,6 +33,14 @@ void SubjectiveQVO::answerPlaceShow()
     row->append(m_textArea);
 }
 
+void SubjectiveQVO::removePeriod()
+{
+    if (m_keyboardShown && m_textArea)
+        m_textArea->setHeight(m_rememberedHeight);
+    m_keyboardShown = false;
+    QuestionVO::removePeriod();
+}
+
 void SubjectiveQVO::textAreaFocusOut()
 {
     setAnswersExplanation(m_textArea->text());

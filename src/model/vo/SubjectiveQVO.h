@@ -19,6 +19,8 @@ public:
     ~SubjectiveQVO() override;
 
     void answerPlaceShow() override;
+    // A keyboard that was up when the student left goes with the bar: the next play starts low.
+    void removePeriod() override;
 
     // The text area; made at the first play.
     AnswerTextArea* textArea() const { return m_textArea; }
