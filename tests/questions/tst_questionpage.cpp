@@ -106,6 +106,12 @@ void TestQuestionPage::radioQuestionIsAnsweredAndMarked()
     QCOMPARE(mark->property("source").toUrl().fileName(), QStringLiteral("marked.png"));
     QCOMPARE(QmlTestWindow::accessibleName(mark), QStringLiteral("已标记，取消标记"));
     QVERIFY(QTest::qWaitFor([this] { return toastText() == QuestionVO::MarkSuccessToast; }, 3000));
+
+    // And chooses another option.
+    QVERIFY(QmlTestWindow::accessiblePress(options().at(3)));
+    QCOMPARE(q->answerText(), QStringLiteral("D"));
+    QCOMPARE(options().at(3)->property("source").toString(), QStringLiteral("assets/_Radio4.png"));
+    QCOMPARE(options().at(2)->property("source").toString(), QStringLiteral("assets/Radio3.png"));
 }
 
 void TestQuestionPage::tenOptionsAreAllShown()
