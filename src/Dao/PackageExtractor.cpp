@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <zip.h>
 
 #include <cerrno>
@@ -405,6 +406,12 @@ StagedExtraction::~StagedExtraction()
     m_archive.reset();
     if (!m_done)
         removePath(m_stagingDir);
+    // Giving a package of hundreds of megabytes back to the system takes tens of milliseconds (seen:
+    // 15 to 45 ms for 200 MB): a pool thread does it, not the user-interface thread.
+    if (m_package.size() > (1 << 20) && !QCoreApplication::closingDown()) {
+        auto* package = new QByteArray(std::move(m_package));
+        QThreadPool::globalInstance()->start([package] { delete package; });
+    }
 }
 
 void StagedExtraction::start()
