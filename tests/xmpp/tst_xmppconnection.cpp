@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -253,6 +255,10 @@ void TestXmppConnection::signsIn()
 
 void TestXmppConnection::signsInThroughAHostName()
 {
+    // A bare system (a fresh chroot without /etc/hosts) may not know "localhost" at all.
+    const auto addresses = QHostInfo::fromName(QStringLiteral("localhost")).addresses();
+    if (!addresses.contains(QHostAddress(QHostAddress::LocalHost)))
+        QSKIP("this machine does not resolve localhost to 127.0.0.1");
     auto connection = this->connection(m_env.accounts.at(1).user, m_env.accounts.at(1).password);
     connection->setHost(QStringLiteral("localhost"));
     Outcome outcome(connection.get());
