@@ -35,8 +35,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/prctl.h>
 
 #ifndef TAVORO_SAMPLE_SERVER_PATH
 #error "TAVORO_SAMPLE_SERVER_PATH names the server under test"
@@ -75,6 +77,8 @@ public:
     bool start(const QStringList& args)
     {
         m_process.setProgram(QStringLiteral(TAVORO_SAMPLE_SERVER_PATH));
+        // A test that crashes must not leave its server running.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.setArguments(
             QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")} + args);
         m_process.start();
