@@ -10,4 +10,6 @@ DownloadClassesItem {
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: element ? element.marked : false
+    // Screen readers toggle a check box rather than press it.
+    Accessible.onToggleAction: if (enabled && visible) tapped()
 }

@@ -9,6 +9,11 @@ Item {
 
     property QtObject controller
 
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
     CatalogActionBar {
         id: bar
         anchors.top: parent.top

@@ -51,9 +51,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: Theme.dp(80)
             height: width
-            radius: width / 2
-            color: "#e3f1ee"
-            clip: true
+            color: "transparent"
 
             Image {
                 id: userImg

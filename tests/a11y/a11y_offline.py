@@ -1,6 +1,7 @@
 """Drives the real application from outside, through the accessibility bus, as assistive
 technology does: the offline list (its named controls; a plan pressed opens its offline copy and
-becomes the front of the history) and the personal centre (its named controls; sign-out).
+becomes the front of the history), the deletion screen (a plan marked as a check box, the
+confirmation, the plan gone) and the personal centre (its named controls; sign-out).
 
     /usr/bin/python3 a11y_offline.py --app tavoro --prepare a11y_prepare
 
@@ -112,7 +113,7 @@ def check(condition, message):
 def offline_list(args, display, root):
     from atspi_client import AccessibleApp
 
-    run = Run(args, display, os.path.join(root, "offline"))
+    run = Run(args, display, os.path.join(root, "offline_list"))
     try:
         app = AccessibleApp(run.proc.pid)
         # A user in use starts on the course list; its offline control leads to the offline list.
@@ -137,10 +138,39 @@ def offline_list(args, display, root):
     check(history == ["LP1", "LP0"], f"the stored history is {history}")
 
 
+def offline_deletion(args, display, root):
+    import pyatspi
+    from atspi_client import AccessibleApp, wait_until
+
+    run = Run(args, display, os.path.join(root, "offline_deletion"))
+    try:
+        app = AccessibleApp(run.proc.pid)
+        app.press("离线课程", timeout=30)
+        app.press("删除离线课程")
+        app.wait_for("删除选中的导学案")
+        show("offline deletion", app)
+        # A plan is a check box that a press marks.
+        plan = app.wait_for("离线的分数课", role="check box")
+        check(not plan.states.contains(pyatspi.STATE_CHECKED), "the plan starts marked")
+        app.press("离线的分数课", role="check box")
+        wait_until(lambda: app.find("离线的分数课", role="check box").states.contains(pyatspi.STATE_CHECKED), 10,
+                   "the plan to be marked")
+        app.press("删除选中的导学案")
+        app.wait_for("确定删除选中的 1 个导学案吗？")
+        app.press("删除", role="push button")
+        # A new offline list, without the plan.
+        app.wait_for("删除离线课程")
+        app.wait_gone("离线的分数课")
+        show("offline list after the deletion", app)
+    finally:
+        run.stop()
+    check(not os.path.exists(os.path.join(run.docs, ".learnPlanDocs", "LP1")), "the plan's folder is still there")
+
+
 def personal_centre(args, display, root):
     from atspi_client import AccessibleApp
 
-    run = Run(args, display, os.path.join(root, "owner"))
+    run = Run(args, display, os.path.join(root, "personal_centre"))
     try:
         app = AccessibleApp(run.proc.pid)
         app.press("个人中心", timeout=30)
@@ -245,7 +275,7 @@ def inside(args):
     root = tempfile.mkdtemp(prefix="tavoro-a11y-")
     failed = False
     try:
-        for scenario in (offline_list, personal_centre):
+        for scenario in (offline_list, offline_deletion, personal_centre):
             try:
                 scenario(args, xvfb.display, root)
                 print(f"PASS {scenario.__name__}")
@@ -253,7 +283,7 @@ def inside(args):
                 failed = True
                 print(f"FAIL {scenario.__name__}")
                 traceback.print_exc()
-                log = os.path.join(root, "offline" if scenario is offline_list else "owner", "app.log")
+                log = os.path.join(root, scenario.__name__, "app.log")
                 if os.path.exists(log):
                     print(open(log).read()[-4000:])
     finally:

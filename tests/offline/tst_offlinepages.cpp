@@ -2,6 +2,7 @@
 #include "ScreenFixture.h"
 #include "components/AlertComponent.h"
 
+#include <QAccessibleActionInterface>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -168,6 +169,13 @@ void TestOfflinePages::deletionPageMarksAndConfirms()
     QTRY_COMPARE(mark->property("status").toInt(), 1);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
     QVERIFY(iface && iface->state().checked);
+    // A screen reader toggles the check box: off and on again.
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    QVERIFY(actions && actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(!iface->state().checked);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(iface->state().checked);
 
     window.tap(window.findItem("deleteBtn"));
     QQuickItem* panel = nullptr;
