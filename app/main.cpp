@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtWebView/QtWebView>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -16,7 +18,10 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tavoro"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavoro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVORO_VERSION));
-    // The embedded web view has to be prepared before the application object exists.
+    // The embedded web view has to be prepared before the application object exists; it shares
+    // the OpenGL contexts of the windows it is drawn in.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
     QtWebView::initialize();
     QGuiApplication app(argc, argv);
 
