@@ -27,13 +27,14 @@ private:
     bool load()
     {
         view = f->detail();
-        if (!view ||
-            !window.loadComponent("PrepareClassView", {{"controller", QVariant::fromValue<QObject*>(view)}})) {
+        if (!view || !window.loadComponent("PrepareClassView",
+                                           {{"controller", QVariant::fromValue<QObject*>(view)}})) {
             qWarning() << window.errors();
             return false;
         }
         window.rootItem()->setSize(window.window()->size());
-        return true;
+        // The rows lay out their cards once the page has its size.
+        return QTest::qWaitFor([this] { return window.findItems("periodItem").size() == 2; }, 2000);
     }
     QString text(const QString& objectName) const
     {
@@ -110,7 +111,8 @@ void TestPrepareClassViewPage::downloadOnMobileData()
     QVERIFY(window.findItem("downloadProgress"));
     QVERIFY(window.findItem("downloadProgressBar"));
     QVERIFY(QmlTestWindow::accessiblePress(window.findItem("downloadCourseBtn")));
-    QVERIFY(QTest::qWaitFor([this] { return text("compToastStr") == QStringLiteral("正在下载，请稍后！"); }, 1000));
+    QVERIFY(QTest::qWaitFor([this] { return text("compToastStr") == QStringLiteral("正在下载，请稍后！"); },
+                            1000));
     f->server.openGate("go");
     QVERIFY(f->waitUntil([this] { return text("downloadCourseBtn") == QStringLiteral("已下载"); }));
     QVERIFY(!window.findItem("downloadProgress"));
@@ -128,8 +130,18 @@ void TestPrepareClassViewPage::panelAndCards()
     window.tap(window.findItem("introPlace")); // a tap on the panel itself puts it away too
     QVERIFY(!window.findItem("introPlace"));
 
-    QCOMPARE(window.findItems("periodItemTitle").first()->property("text").toString(), QStringLiteral("看视频"));
-    window.tap(window.findItems("periodItem").at(1));
+    QStringList titles;
+    for (QQuickItem* title : window.findItems("periodItemTitle"))
+        titles << title->property("text").toString();
+    titles.sort();
+    QCOMPARE(titles, (QStringList{"看图片", "看视频"}));
+    QQuickItem* second = nullptr;
+    for (QQuickItem* card : window.findItems("periodItem")) {
+        if (card->property("element").value<QObject*>()->property("id").toString() == QLatin1String("p2"))
+            second = card;
+    }
+    QVERIFY(second);
+    window.tap(second);
     QCOMPARE(f->nav.currentKind(), QStringLiteral("PeriodPlayView"));
     const QVariantList data = f->standInData.toList();
     QCOMPARE(data.size(), 2);

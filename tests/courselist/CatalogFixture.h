@@ -208,7 +208,8 @@ struct CatalogFixture
                               "<segment name=\"S\"><activity name=\"A\">"
                               "<period ID=\"v1\" type=\"video\" name=\"看视频\" links=\"/v1.mp4\" "
                               "imgSource=\"/v1.jpg\"/>"
-                              "<period ID=\"p2\" type=\"picture\" name=\"看图片\" links=\"/p2.jpg\" imgSource=\"/p2s.jpg\"/>"
+                              "<period ID=\"p2\" type=\"picture\" name=\"看图片\" links=\"/p2.jpg\" "
+                              "imgSource=\"/p2s.jpg\"/>"
                               "</activity></segment></learnPlan>")
             .arg(id, rootAttributes);
     }

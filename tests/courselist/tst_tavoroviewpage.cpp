@@ -27,17 +27,33 @@ private:
     bool load()
     {
         view = f->courseList();
-        if (!view || !window.loadComponent("TavoroView", {{"controller", QVariant::fromValue<QObject*>(view)}})) {
+        if (!view ||
+            !window.loadComponent("TavoroView", {{"controller", QVariant::fromValue<QObject*>(view)}})) {
             qWarning() << window.errors();
             return false;
         }
         window.rootItem()->setSize(window.window()->size());
-        return true;
+        // The rows lay out their tabs and cards once the page has its size.
+        return QTest::qWaitFor(
+            [this] {
+                return window.findItems("navItem").size() == 3 && window.findItems("classItem").size() == 2;
+            },
+            2000);
+    }
+    // The items of a row as a person reads it: from left to right (delegates need not be made in
+    // that order).
+    QList<QQuickItem*> inRow(const QString& objectName) const
+    {
+        QList<QQuickItem*> items = window.findItems(objectName);
+        std::stable_sort(items.begin(), items.end(), [](QQuickItem* a, QQuickItem* b) {
+            return QmlTestWindow::sceneRect(a).x() < QmlTestWindow::sceneRect(b).x();
+        });
+        return items;
     }
     QStringList texts(const QString& objectName) const
     {
         QStringList out;
-        for (QQuickItem* item : window.findItems(objectName))
+        for (QQuickItem* item : inRow(objectName))
             out << item->property("text").toString();
         return out;
     }
@@ -59,7 +75,8 @@ void TestTavoroViewPage::init()
     QVERIFY(cover.open(QIODevice::ReadOnly));
     f->server.setAnswer("res/img/cover.jpg", Answer::bytes(cover.readAll(), "image/jpeg"));
     f->nav.reset("TavoroView");
-    QVERIFY(f->waitUntil([this] { return f->courseList() && f->courseList()->classItemGroup()->count() == 3; }));
+    QVERIFY(
+        f->waitUntil([this] { return f->courseList() && f->courseList()->classItemGroup()->count() == 3; }));
     QVERIFY(load());
 }
 
@@ -74,12 +91,15 @@ void TestTavoroViewPage::showsTabsCardsAndNames()
     QCOMPARE(texts("navItem"), (QStringList{"全部", "数学", "英语"}));
     QVERIFY(QTest::qWaitFor([this] { return window.findItems("classItem").size() == 2; }, 2000));
     // The remote covers have loaded.
-    QVERIFY(QTest::qWaitFor([this] {
-        const QList<QQuickItem*> covers = window.findItems("classItemCover");
-        return covers.size() == 2 && std::all_of(covers.cbegin(), covers.cend(), [](QQuickItem* c) {
-                   return c->property("status").toInt() == 1 && c->property("source").toUrl().scheme() == "http";
-               });
-    }, 3000));
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            const QList<QQuickItem*> covers = window.findItems("classItemCover");
+            return covers.size() == 2 && std::all_of(covers.cbegin(), covers.cend(), [](QQuickItem* c) {
+                       return c->property("status").toInt() == 1 &&
+                              c->property("source").toUrl().scheme() == "http";
+                   });
+        },
+        3000));
     QCOMPARE(texts("classItemTitle"), (QStringList{"计划一", "计划二"}));
     QVERIFY(window.findItem("moreItem"));
     QCOMPARE(window.findItem("preferencesLabel")->property("text").toString(),
@@ -92,8 +112,8 @@ void TestTavoroViewPage::showsTabsCardsAndNames()
     QCOMPARE(QmlTestWindow::accessibleName(window.findItem("ownerCenterBtn")), QStringLiteral("个人中心"));
     QCOMPARE(QmlTestWindow::accessibleName(window.findItem("downloadListBtn")), QStringLiteral("离线课程"));
     QCOMPARE(QmlTestWindow::accessibleName(window.findItem("moreItem")), QStringLiteral("加载更多"));
-    QCOMPARE(QmlTestWindow::accessibleName(window.findItems("classItem").first()), QStringLiteral("计划一"));
-    QCOMPARE(QmlTestWindow::accessibleName(window.findItems("navItem").at(1)), QStringLiteral("数学"));
+    QCOMPARE(QmlTestWindow::accessibleName(inRow("classItem").first()), QStringLiteral("计划一"));
+    QCOMPARE(QmlTestWindow::accessibleName(inRow("navItem").at(1)), QStringLiteral("数学"));
 }
 
 void TestTavoroViewPage::tapsReachTheScreen()
@@ -101,14 +121,18 @@ void TestTavoroViewPage::tapsReachTheScreen()
     // The load-more control, at the end of the row, asks for page 2 and the row grows.
     QQuickItem* row = window.findItem("classItemGroup");
     QVERIFY(QMetaObject::invokeMethod(row, "positionViewAtEnd"));
-    QVERIFY(QTest::qWaitFor([&] { return window.window()->contentItem()->contains(
-        window.window()->contentItem()->mapFromItem(window.findItem("moreItem"), QPointF(1, 1))); }, 1000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return window.window()->contentItem()->contains(
+                window.window()->contentItem()->mapFromItem(window.findItem("moreItem"), QPointF(1, 1)));
+        },
+        1000));
     window.tap(window.findItem("moreItem"));
     QVERIFY(f->waitUntil([this] { return window.findItems("classItem").size() == 4; }));
     QCOMPARE(f->pagesAsked(TavoroService::AllCourseListPath), (QList<int>{1, 2}));
 
     // A subject tab, pressed as a screen reader does.
-    QVERIFY(QmlTestWindow::accessiblePress(window.findItems("navItem").at(2)));
+    QVERIFY(QmlTestWindow::accessiblePress(inRow("navItem").at(2)));
     QVERIFY(f->waitUntil([this] { return texts("classItemTitle").size() == 2; }));
     QCOMPARE(view->userSubjectName(), QStringLiteral("英语"));
     QCOMPARE(window.findItem("preferencesLabel")->property("text").toString(),
@@ -116,9 +140,10 @@ void TestTavoroViewPage::tapsReachTheScreen()
     QCOMPARE(f->server.requestsTo(TavoroService::CourseListPath).size(), 1);
 
     // A card opens its plan: the detail screen follows the server's answer.
-    f->server.setAnswer(TavoroService::CourseDataPath, Answer::text(f->detailAnswer(CatalogFixture::planXml("s1-1"))));
+    f->server.setAnswer(TavoroService::CourseDataPath,
+                        Answer::text(f->detailAnswer(CatalogFixture::planXml("s1-1"))));
     QVERIFY(f->waitUntil([this] { return !window.findItems("classItem").isEmpty(); }));
-    window.tap(window.findItems("classItem").first());
+    window.tap(inRow("classItem").first());
     QVERIFY(f->waitUntil([this] { return f->nav.currentKind() == QLatin1String("PrepareClassView"); }));
     QCOMPARE(f->detail()->course()->id(), QStringLiteral("s1-1"));
 }
@@ -128,12 +153,15 @@ void TestTavoroViewPage::noticesShowTheirTexts()
     // A plan that has not started: its notice, closed by its control.
     f->server.setAnswer(TavoroService::AllCourseListPath,
                         Answer::text(f->listAnswer({{"later", "将来的课", "2099-01-02 03:04:05.0"}})));
-    window.tap(window.findItems("navItem").first());
+    window.tap(inRow("navItem").first());
     QVERIFY(f->waitUntil([this] { return texts("classItemTitle") == QStringList{"将来的课"}; }));
     window.tap(window.findItem("classItem"));
     QQuickItem* notOpen = window.findItem("notOpenPlace");
     QVERIFY(notOpen);
-    QVERIFY(window.findItem("notOpenContentLabel")->property("text").toString().endsWith(view->notOpenContentText()));
+    QVERIFY(window.findItem("notOpenContentLabel")
+                ->property("text")
+                .toString()
+                .endsWith(view->notOpenContentText()));
     QVERIFY(view->notOpenContentText().endsWith("开始"));
     window.tap(window.findItem("notOpenClose"));
     QVERIFY(!window.findItem("notOpenPlace"));
@@ -142,7 +170,7 @@ void TestTavoroViewPage::noticesShowTheirTexts()
     f->server.setAnswer(TavoroService::CourseDataPath,
                         Answer::text(f->detailAnswer(CatalogFixture::planXml("a", "versionName=\"9.9.9\""))));
     f->server.setAnswer(TavoroService::AllCourseListPath, Answer::text(f->listAnswer({{"a", "可以开的课"}})));
-    window.tap(window.findItems("navItem").first());
+    window.tap(inRow("navItem").first());
     QVERIFY(f->waitUntil([this] { return texts("classItemTitle") == QStringList{"可以开的课"}; }));
     window.tap(window.findItem("classItem"));
     QVERIFY(f->waitUntil([this] { return window.findItem("updatePlace") != nullptr; }));
