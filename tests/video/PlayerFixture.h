@@ -93,13 +93,18 @@ struct PlayerFixture
         return period;
     }
 
-    // Opens the player on `period`, as the detail screen does.
-    PeriodPlayView* openPlayer(PeriodVO* period)
+    // The player on `period` as the detail screen pushes it, not yet open (its page comes first).
+    PeriodPlayView* makePlayer(PeriodVO* period)
     {
         closePlayer();
         player = new PeriodPlayView(QVariantList{QVariant::fromValue<QObject*>(course.data()),
                                                  QVariant::fromValue<QObject*>(period)});
-        player->open();
+        return player;
+    }
+    // Opens the player on `period`, as the screen stack does.
+    PeriodPlayView* openPlayer(PeriodVO* period)
+    {
+        makePlayer(period)->open();
         return player;
     }
 

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Window
+import QtMultimedia
+
+// A video (a VideoElement) over the whole content area: letterboxed on black, looping, at the
+// volume the element says. In full-screen display it takes the size of the device screen. It takes
+// no touches: taps and swipes reach the player's controller area below.
+Item {
+    id: root
+
+    property QtObject element
+    property QtObject player
+
+    visible: root.element ? root.element.visible : false
+
+    Rectangle {
+        id: videoBox
+        objectName: "videoBox"
+        width: root.element && root.element.fullScreen ? Screen.width : root.width
+        height: root.element && root.element.fullScreen ? Screen.height : root.height
+        anchors.centerIn: parent
+        color: "#000000"
+
+        Accessible.role: Accessible.Animation
+        Accessible.name: root.element ? root.element.description : ""
+
+        VideoOutput {
+            id: output
+            objectName: "videoOutput"
+            anchors.fill: parent
+            fillMode: root.element ? root.element.fillMode : VideoOutput.PreserveAspectFit
+        }
+    }
+
+    PlaybackBridge {
+        objectName: "videoPlayback"
+        playback: root.element ? root.element.player : null
+        videoOutput: output
+    }
+}
