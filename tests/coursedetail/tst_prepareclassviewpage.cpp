@@ -51,11 +51,7 @@ private:
 void TestPrepareClassViewPage::init()
 {
     f = std::make_unique<CatalogFixture>();
-    QFile cover(":/qt/qml/Tavoro/assets/class1.jpg");
-    QVERIFY(cover.open(QIODevice::ReadOnly));
-    const QByteArray picture = cover.readAll();
-    for (const char* path : {"res/cover.jpg", "res/v1.jpg", "res/p2s.jpg"})
-        f->server.setAnswer(path, Answer::bytes(picture, "image/jpeg"));
+    QVERIFY(f->servePictures());
     OnlineCoursePolicy policy(f->server.baseUrl() + QStringLiteral("res"));
     course = CourseDocumentReader::read(CatalogFixture::planXml("LP1"), policy).course.release();
     f->nav.reset("PreferencesView");

@@ -224,6 +224,20 @@ struct CatalogFixture
                EscapeCodec::escape(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))) + u'"';
     }
 
+    // The pictures that the canned answers name (the covers and the period pictures), as the
+    // server gives them: the default cover of the application. Only QML tests have it at hand.
+    bool servePictures()
+    {
+        QFile picture(QStringLiteral(":/qt/qml/Tavoro/assets/class1.jpg"));
+        if (!picture.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = picture.readAll();
+        for (const char* path :
+             {"res/img/cover.jpg", "res/img/c.jpg", "res/cover.jpg", "res/v1.jpg", "res/p2s.jpg"})
+            server.setAnswer(QString::fromLatin1(path), RecordingServer::Answer::bytes(bytes, "image/jpeg"));
+        return true;
+    }
+
     // A plan in the offline library, as an extracted package leaves it.
     void putInLibrary(const QString& id) const
     {

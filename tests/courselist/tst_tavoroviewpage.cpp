@@ -71,9 +71,7 @@ void TestTavoroViewPage::init()
     CatalogFixture::addCombination(user, "C0001", "10005", "英语");
     f->servePages();
     // The covers come from the server too.
-    QFile cover(":/qt/qml/Tavoro/assets/class1.jpg");
-    QVERIFY(cover.open(QIODevice::ReadOnly));
-    f->server.setAnswer("res/img/cover.jpg", Answer::bytes(cover.readAll(), "image/jpeg"));
+    QVERIFY(f->servePictures());
     f->nav.reset("TavoroView");
     QVERIFY(
         f->waitUntil([this] { return f->courseList() && f->courseList()->classItemGroup()->count() == 3; }));
