@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
 // The course detail screen (a PrepareClassView, `controller`): the cover with the package transfer
 // under it, the plan's texts, the start control, the period cards, the introduction panel and the
@@ -164,6 +165,7 @@ Item {
                 ProgressBar {
                     objectName: "downloadProgressBar"
                     width: parent.width
+                    Material.accent: Theme.primary
                     from: 0
                     to: 1
                     indeterminate: !page.controller || page.controller.downloadProgress < 0
