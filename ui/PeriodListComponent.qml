@@ -6,6 +6,7 @@ import QtQuick.Controls
 // vertically; the label in the row's style ("playing" or "notplay"). A tap plays the row's period.
 Item {
     id: root
+    objectName: "periodListItem"
 
     property QtObject element
     readonly property var labStyle: Theme.style(element ? element.compLabStyle : "notplay")

@@ -201,7 +201,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: page.controller ? page.controller.listP : null
             delegate: PeriodListComponent {
-                required property QtObject element
+                element: model.element
                 width: listP.width
             }
 

@@ -185,7 +185,8 @@ void PeriodPlayView::toast(const QString& text, int ms, int bottomOffset)
 void PeriodPlayView::startHideTimer()
 {
     ++m_pendingHideTimers;
-    QTimer::singleShot(ActionBarHideMs, this, [this] {
+    // Precise: a coarse timer of this length may fire up to 150 ms early.
+    QTimer::singleShot(ActionBarHideMs, Qt::PreciseTimer, this, [this] {
         --m_pendingHideTimers;
         setActionBarVisible(false);
     });

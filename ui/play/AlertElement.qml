@@ -1,4 +1,5 @@
 import QtQuick
+import Tavoro
 
 // An alert (an AlertComponent) that a period put into the content area, centred in it.
 Item {

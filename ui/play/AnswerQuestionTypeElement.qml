@@ -1,4 +1,5 @@
 import QtQuick
+import Tavoro
 import QtQuick.Controls
 
 // The type label of a period (an AnswerQuestionType): its one label `QType`, on the green strip at

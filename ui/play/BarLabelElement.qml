@@ -1,4 +1,5 @@
 import QtQuick
+import Tavoro
 import QtQuick.Controls
 
 // A text of the player's action bar (an ActionBarLabel); it takes no taps.

@@ -1,4 +1,5 @@
 import QtQuick
+import Tavoro
 
 // A picture of a period (a PictureElement), filling its area less its margins, scaled to fit.
 Item {

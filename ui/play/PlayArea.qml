@@ -1,4 +1,5 @@
 import QtQuick
+import Tavoro
 
 // Draws one area of the lesson player (an ElementList of play elements) with every element stacked
 // over the whole area, later ones in front. Each element is drawn by the file of its kind beside

@@ -1,4 +1,5 @@
 import QtQuick
+import Tavoro
 
 // Draws an area of the lesson player as a horizontal row (the action bar's `contentActionBar`):
 // each element by the file of its kind, as PlayArea does, as high as the row and as wide as the

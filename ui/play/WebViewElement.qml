@@ -1,4 +1,5 @@
 import QtQuick
+import Tavoro
 import QtWebView
 
 // An embedded web view (a WebViewElement). Its rectangle comes in device pixels, which are this

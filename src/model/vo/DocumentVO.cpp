@@ -1,8 +1,35 @@
 #include "model/vo/DocumentVO.h"
 
-DocumentVO::DocumentVO(QObject* parent) : PeriodVO(parent) {}
+#include "components/AnswerQuestionType.h"
+#include "views/PeriodPlayView.h"
+
+DocumentVO::DocumentVO(QObject* parent) : PeriodVO(parent), m_webView(this) {}
 
 DocumentVO::~DocumentVO() = default;
 
-// Its web view is not on a screen until the period plays.
-void DocumentVO::stageChange() {}
+void DocumentVO::periodPlay()
+{
+    PeriodVO::periodPlay();
+    PeriodPlayView* screen = player();
+    if (!screen)
+        return;
+    screen->periodPlayGroup()->append(new AnswerQuestionType(TypeText));
+    m_webView.show(screen, periodUrl());
+}
+
+QString DocumentVO::showTypePic(bool isPlaying)
+{
+    return isPlaying ? QStringLiteral("assets/mini_doc1.png") : QStringLiteral("assets/mini_doc.png");
+}
+
+void DocumentVO::removePeriod()
+{
+    m_webView.remove();
+    if (PeriodPlayView* screen = player())
+        screen->periodPlayGroup()->clear();
+}
+
+void DocumentVO::stageChange()
+{
+    m_webView.stageChange();
+}

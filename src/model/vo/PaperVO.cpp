@@ -1,8 +1,35 @@
 #include "model/vo/PaperVO.h"
 
-PaperVO::PaperVO(QObject* parent) : PeriodVO(parent) {}
+#include "components/AnswerQuestionType.h"
+#include "views/PeriodPlayView.h"
+
+PaperVO::PaperVO(QObject* parent) : PeriodVO(parent), m_webView(this) {}
 
 PaperVO::~PaperVO() = default;
 
-// Its web view is not on a screen until the period plays.
-void PaperVO::stageChange() {}
+void PaperVO::periodPlay()
+{
+    PeriodVO::periodPlay();
+    PeriodPlayView* screen = player();
+    if (!screen)
+        return;
+    screen->periodPlayGroup()->append(new AnswerQuestionType(TypeText));
+    m_webView.show(screen, periodUrl());
+}
+
+QString PaperVO::showTypePic(bool isPlaying)
+{
+    return isPlaying ? QStringLiteral("assets/mini_que1.png") : QStringLiteral("assets/mini_que.png");
+}
+
+void PaperVO::removePeriod()
+{
+    m_webView.remove();
+    if (PeriodPlayView* screen = player())
+        screen->periodPlayGroup()->clear();
+}
+
+void PaperVO::stageChange()
+{
+    m_webView.stageChange();
+}
