@@ -141,7 +141,9 @@ void TestCourseModel::fieldOrder()
     QCOMPARE(names(PeriodVO::staticMetaObject), period);
     const QStringList question{"typeID",    "typeName",  "questionTypeName",
                                "selectNum", "answerUrl", "resourceID"};
-    QCOMPARE(names(CheckboxQVO::staticMetaObject), period + question);
+    // The answer state the question periods keep follows the fields read from the document.
+    const QStringList answerState{"answerContents", "answersExplanation", "isMarked"};
+    QCOMPARE(names(CheckboxQVO::staticMetaObject), period + question + answerState);
 }
 
 void TestCourseModel::classValues_data()
