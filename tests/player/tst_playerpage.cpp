@@ -6,6 +6,7 @@
 #include "components/play/WebViewElement.h"
 #include "model/vo/DocumentVO.h"
 #include "model/vo/PictureVO.h"
+#include "model/vo/WeblinkVO.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,6 +26,7 @@ private slots:
 
     void documentInARealWebView();
     void swipeAndTapOnTheControllerArea();
+    void webLinkAsksOnMobileData();
 
 private:
     PeriodPlayView* openPage()
@@ -177,6 +179,33 @@ void TestPlayerPage::swipeAndTapOnTheControllerArea()
     QVERIFY(!win->findItem(QStringLiteral("controllerArea")));
     swipe(QPoint(100, 400), QPoint(400, 400));
     QCOMPARE(player->period(), f->period(2));
+}
+
+void TestPlayerPage::webLinkAsksOnMobileData()
+{
+    f->network.list = {{QStringLiteral("mobile"), QStringLiteral("rmnet0"), true}};
+    auto* link = new WeblinkVO;
+    link->setId(QStringLiteral("w"));
+    link->setPeriodUrl(server->url(QStringLiteral("res/doc/page.html")).toString());
+    f->course->periods()->insert(0, link);
+    QVERIFY2(openPage(), qPrintable(win->errors()));
+
+    // The alert stands centred in the content area; the controller area takes no touches meanwhile.
+    QQuickItem* alert = win->findItem(QStringLiteral("alertPanel"));
+    QVERIFY(alert);
+    QCOMPARE(QmlTestWindow::sceneRect(alert).center(), QPointF(240, 400));
+    QVERIFY(!win->findItem(QStringLiteral("controllerArea")));
+    QVERIFY(!win->findItem(QStringLiteral("webView"), false));
+    QCOMPARE(QmlTestWindow::accessibleName(alert), QStringLiteral("您手机没有接入wifi，是否继续播放外链资源？"));
+
+    // Continue: the page in a web view, the area back.
+    win->tap(win->findItem(QStringLiteral("alertOK")));
+    QVERIFY(!win->findItem(QStringLiteral("alertPanel")));
+    QVERIFY(win->findItem(QStringLiteral("controllerArea")));
+    QQuickItem* webView = win->findItem(QStringLiteral("webView"));
+    QVERIFY(webView);
+    QCOMPARE(QmlTestWindow::sceneRect(webView), QRectF(0, 60, 480, 740));
+    QTRY_COMPARE_WITH_TIMEOUT(int(link->webView()->loadStatus()), int(WebViewElement::Loaded), 30000);
 }
 
 QTEST_MAIN(TestPlayerPage)
