@@ -4,7 +4,8 @@
 
 PeriodListComponent::PeriodListComponent(const QString& title, PeriodVO* period, bool isPlaying,
                                          const QString& miniImgSource, QObject* parent)
-    : QObject(parent), m_title(title), m_period(period), m_isPlaying(isPlaying), m_miniImgSource(miniImgSource)
+    : QObject(parent), m_title(title), m_period(period), m_isPlaying(isPlaying),
+      m_miniImgSource(miniImgSource)
 {
 }
 

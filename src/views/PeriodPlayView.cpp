@@ -10,7 +10,8 @@
 
 PeriodPlayView::PeriodPlayView(const QVariant& data, QObject* parent)
     : View(QStringLiteral("PeriodPlayView"), parent), m_periodPlayGroup(new ElementList(this)),
-      m_contentActionBar(new ElementList(this)), m_listP(new ElementList(this)), m_tip(new PopmanagerTip(this))
+      m_contentActionBar(new ElementList(this)), m_listP(new ElementList(this)),
+      m_tip(new PopmanagerTip(this))
 {
     m_periodPlayGroup->setOwnsElements(true);
     m_contentActionBar->setOwnsElements(true);

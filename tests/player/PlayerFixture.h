@@ -60,12 +60,10 @@ struct PlayerFixture
         Platform::setDevice(&device);
         Platform::setNetworkInterfaces(&network);
         nav.setOpensWithoutPage(true);
-        nav.registerScreen(QStringLiteral("Before"), QString(), [](const QVariant&) {
-            return new View(QStringLiteral("Before"));
-        });
-        nav.registerScreen(QStringLiteral("PeriodPlayView"), QString(), [](const QVariant& data) {
-            return new PeriodPlayView(data);
-        });
+        nav.registerScreen(QStringLiteral("Before"), QString(),
+                           [](const QVariant&) { return new View(QStringLiteral("Before")); });
+        nav.registerScreen(QStringLiteral("PeriodPlayView"), QString(),
+                           [](const QVariant& data) { return new PeriodPlayView(data); });
         nav.reset(QStringLiteral("Before"));
         course = new CourseVO;
         // The stand-in holds the course as the detail screen does.

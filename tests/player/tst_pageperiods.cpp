@@ -95,11 +95,12 @@ void TestPagePeriods::webViewGeometry_data()
     QTest::addColumn<QRectF>("full");
     QTest::addColumn<QRectF>("narrowed");
 
-    QTest::newRow("design density") << 240 << QSizeF(480, 800) << QRectF(0, 60, 480, 740) << QRectF(0, 60, 280, 740);
+    QTest::newRow("design density") << 240 << QSizeF(480, 800) << QRectF(0, 60, 480, 740)
+                                    << QRectF(0, 60, 280, 740);
     QTest::newRow("density 360") << 360 << QSizeF(480, 800) << QRectF(0, 90, 720, 1110)
                                  << QRectF(0, 90, 420, 1110);
-    QTest::newRow("density 160, wide") << 160 << QSizeF(600, 960) << QRectF(0, 40, 400, 600)
-                                       << QRectF(0, 40, 266.6667, 600);
+    QTest::newRow("density 160, wide")
+        << 160 << QSizeF(600, 960) << QRectF(0, 40, 400, 600) << QRectF(0, 40, 266.6667, 600);
 }
 
 void TestPagePeriods::webViewGeometry()
@@ -116,7 +117,7 @@ void TestPagePeriods::webViewGeometry()
     f->course->addPeriod(document);
     // The page tells the screen its size before the period plays.
     f->nav.push(QStringLiteral("PeriodPlayView"), QVariantList{QVariant::fromValue<QObject*>(f->course),
-                                                              QVariant::fromValue<QObject*>(document)});
+                                                               QVariant::fromValue<QObject*>(document)});
     PeriodPlayView* player = f->player();
     QCOMPARE(player->scaleFactor(), density / 240.0);
     player->setScreenWidth(screen.width());
@@ -125,11 +126,12 @@ void TestPagePeriods::webViewGeometry()
     document->periodPlay();
 
     auto near = [](const QRectF& a, const QRectF& b) {
-        return qAbs(a.x() - b.x()) < 0.01 && qAbs(a.y() - b.y()) < 0.01 && qAbs(a.width() - b.width()) < 0.01
-               && qAbs(a.height() - b.height()) < 0.01;
+        return qAbs(a.x() - b.x()) < 0.01 && qAbs(a.y() - b.y()) < 0.01 &&
+               qAbs(a.width() - b.width()) < 0.01 && qAbs(a.height() - b.height()) < 0.01;
     };
     WebViewElement* web = document->webView();
-    QVERIFY2(near(web->viewPort(), full), qPrintable(QStringLiteral("%1 %2").arg(web->width()).arg(web->y())));
+    QVERIFY2(near(web->viewPort(), full),
+             qPrintable(QStringLiteral("%1 %2").arg(web->width()).arg(web->y())));
     player->getNextPeriodHandler();
     QVERIFY(near(web->viewPort(), narrowed));
     QVERIFY(web->onScreen());
@@ -193,8 +195,9 @@ void TestPagePeriods::pictureFillsTheArea()
     PictureElement* shown = picture->picture();
     QCOMPARE(shown->source(), QStringLiteral("http://media.example/map.jpg"));
     QCOMPARE(shown->description(), QStringLiteral("地图"));
-    QCOMPARE(QList<qreal>({shown->leftMargin(), shown->topMargin(), shown->rightMargin(), shown->bottomMargin()}),
-             QList<qreal>({0, 0, 0, 0}));
+    QCOMPARE(
+        QList<qreal>({shown->leftMargin(), shown->topMargin(), shown->rightMargin(), shown->bottomMargin()}),
+        QList<qreal>({0, 0, 0, 0}));
     QVERIFY(player->controllerAreaVisible());
     QVERIFY(qobject_cast<IWebViewExtension*>(picture) == nullptr);
 

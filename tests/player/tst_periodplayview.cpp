@@ -148,7 +148,8 @@ void TestPeriodPlayView::swipes()
         QCOMPARE(raised.count(), 0);
         QVERIFY(ScreenProbe::toasts(player).isEmpty());
     } else {
-        QCOMPARE(f->log, (QStringList{QStringLiteral("p%1 remove").arg(start), QStringLiteral("p%1 play").arg(expected)}));
+        QCOMPARE(f->log, (QStringList{QStringLiteral("p%1 remove").arg(start),
+                                      QStringLiteral("p%1 play").arg(expected)}));
         QCOMPARE(periods[expected]->view(), player);
         QCOMPARE(raised.count(), 1);
     }
@@ -166,7 +167,8 @@ void TestPeriodPlayView::rowTitles_data()
 
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("seven Chinese") << QStringLiteral("一二三四五六七") << QStringLiteral("一二三四五六七");
-    QTest::newRow("eight Chinese") << QStringLiteral("一二三四五六七八") << QStringLiteral("一二三四五六七..");
+    QTest::newRow("eight Chinese") << QStringLiteral("一二三四五六七八")
+                                   << QStringLiteral("一二三四五六七..");
     QTest::newRow("seven Latin") << QStringLiteral("abcdefg") << QStringLiteral("abcdefg");
     QTest::newRow("eight Latin") << QStringLiteral("abcdefgh") << QStringLiteral("abcdefg..");
     QTest::newRow("long") << QStringLiteral("第一单元 分数的意义") << QStringLiteral("第一单元 分数..");
@@ -376,10 +378,18 @@ void TestPeriodPlayView::miniImages_data()
     QTest::addColumn<QString>("playing");
     QTest::addColumn<QString>("other");
 
-    QTest::newRow("picture") << "PictureVO" << "assets/mini_pic1.png" << "assets/mini_pic.png";
-    QTest::newRow("document") << "DocumentVO" << "assets/mini_doc1.png" << "assets/mini_doc.png";
-    QTest::newRow("paper") << "PaperVO" << "assets/mini_que1.png" << "assets/mini_que.png";
-    QTest::newRow("plain") << "PeriodVO" << "" << "";
+    QTest::newRow("picture") << "PictureVO"
+                             << "assets/mini_pic1.png"
+                             << "assets/mini_pic.png";
+    QTest::newRow("document") << "DocumentVO"
+                              << "assets/mini_doc1.png"
+                              << "assets/mini_doc.png";
+    QTest::newRow("paper") << "PaperVO"
+                           << "assets/mini_que1.png"
+                           << "assets/mini_que.png";
+    QTest::newRow("plain") << "PeriodVO"
+                           << ""
+                           << "";
 }
 
 void TestPeriodPlayView::miniImages()

@@ -94,7 +94,8 @@ void TestPlayerPage::documentInARealWebView()
     QStringList barTexts;
     for (QQuickItem* label : win->findItems(QStringLiteral("barLabel")))
         barTexts << label->property("text").toString();
-    QCOMPARE(barTexts, (QStringList{QStringLiteral("上课"), QStringLiteral("课文阅读材料"), QStringLiteral("1/3")}));
+    QCOMPARE(barTexts,
+             (QStringList{QStringLiteral("上课"), QStringLiteral("课文阅读材料"), QStringLiteral("1/3")}));
 
     // The document's page, in a real web view below the action bar, loaded from the server.
     QQuickItem* webView = win->findItem(QStringLiteral("webView"));
@@ -196,7 +197,8 @@ void TestPlayerPage::webLinkAsksOnMobileData()
     QCOMPARE(QmlTestWindow::sceneRect(alert).center(), QPointF(240, 400));
     QVERIFY(!win->findItem(QStringLiteral("controllerArea")));
     QVERIFY(!win->findItem(QStringLiteral("webView"), false));
-    QCOMPARE(QmlTestWindow::accessibleName(alert), QStringLiteral("您手机没有接入wifi，是否继续播放外链资源？"));
+    QCOMPARE(QmlTestWindow::accessibleName(alert),
+             QStringLiteral("您手机没有接入wifi，是否继续播放外链资源？"));
 
     // Continue: the page in a web view, the area back.
     win->tap(win->findItem(QStringLiteral("alertOK")));

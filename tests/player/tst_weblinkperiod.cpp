@@ -5,11 +5,11 @@
 #include "components/AnswerQuestionType.h"
 #include "components/MediaPlayerComponent.h"
 #include "components/PeriodListComponent.h"
-#include "dataOperation/PopmanagerTip.h"
 #include "components/play/MediaPlayback.h"
 #include "components/play/PictureElement.h"
 #include "components/play/VideoElement.h"
 #include "components/play/WebViewElement.h"
+#include "dataOperation/PopmanagerTip.h"
 #include "model/vo/PictureVO.h"
 #include "model/vo/WeblinkVO.h"
 
@@ -197,7 +197,8 @@ void TestWeblinkPeriod::mobileNetworkContinue()
     // A closed alert takes no more taps.
     alert->alertOKHandler();
     QCOMPARE(kinds(player->periodPlayGroup()),
-             (QStringList{QStringLiteral("answerQuestionType"), QStringLiteral("alert"), QStringLiteral("webView")}));
+             (QStringList{QStringLiteral("answerQuestionType"), QStringLiteral("alert"),
+                          QStringLiteral("webView")}));
 }
 
 void TestWeblinkPeriod::mobileNetworkCancel()

@@ -26,7 +26,9 @@ class PlayElement : public QObject
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(bool visible READ isVisible WRITE setVisible NOTIFY visibleChanged)
 public:
-    explicit PlayElement(QString kind, QObject* parent = nullptr) : QObject(parent), m_kind(std::move(kind)) {}
+    explicit PlayElement(QString kind, QObject* parent = nullptr) : QObject(parent), m_kind(std::move(kind))
+    {
+    }
 
     const QString& kind() const { return m_kind; }
 

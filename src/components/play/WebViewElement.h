@@ -26,7 +26,13 @@ class WebViewElement : public PlayElement
     Q_PROPERTY(int loadStatus READ loadStatus NOTIFY loadStatusChanged)
     Q_PROPERTY(QString loadedUrl READ loadedUrl NOTIFY loadStatusChanged)
 public:
-    enum LoadStatus { NotLoaded = 0, Loading = 1, Loaded = 2, Failed = 3 };
+    enum LoadStatus
+    {
+        NotLoaded = 0,
+        Loading = 1,
+        Loaded = 2,
+        Failed = 3
+    };
     Q_ENUM(LoadStatus)
 
     explicit WebViewElement(QObject* parent = nullptr);

@@ -323,8 +323,8 @@ void CourseVO::createList()
             playingSeen = true;
         else if (!playingSeen)
             ++before;
-        auto* row = new PeriodListComponent(PeriodListComponent::shortTitle(period->title()), period, isPlaying,
-                                            period->showTypePic(isPlaying));
+        auto* row = new PeriodListComponent(PeriodListComponent::shortTitle(period->title()), period,
+                                            isPlaying, period->showTypePic(isPlaying));
         connect(row, &PeriodListComponent::clicked, this, &CourseVO::periodListItem_clickHandler);
         rows.append(row);
     }

@@ -24,12 +24,22 @@ class WeblinkVO : public PeriodVO, public IWebViewExtension
     Q_INTERFACES(IWebViewExtension)
     Q_PROPERTY(int sourceType READ sourceType NOTIFY sourceTypeChanged)
 public:
-    enum SourceType { NoSource = 0, Video = 1, RefusedMovie = 2, Audio = 3, Picture = 4, WebPage = 100 };
+    enum SourceType
+    {
+        NoSource = 0,
+        Video = 1,
+        RefusedMovie = 2,
+        Audio = 3,
+        Picture = 4,
+        WebPage = 100
+    };
     Q_ENUM(SourceType)
 
-    static inline const QString TypeText = QStringLiteral("外链资源浏览（如需展开课程列表，请点上方绿色区域）");
+    static inline const QString TypeText =
+        QStringLiteral("外链资源浏览（如需展开课程列表，请点上方绿色区域）");
     static inline const QString FailureAlertText = QStringLiteral("网络连接失败，请检查网络连接...");
-    static inline const QString MobileAlertText = QStringLiteral("您手机没有接入wifi，是否继续播放外链资源？");
+    static inline const QString MobileAlertText =
+        QStringLiteral("您手机没有接入wifi，是否继续播放外链资源？");
     static inline const QString RetryCaption = QStringLiteral("重试");
     static inline const QString CancelCaption = QStringLiteral("取消");
     static inline const QString RefusedToast = QStringLiteral("系统无法播放当前资源！");
