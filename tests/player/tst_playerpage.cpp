@@ -105,6 +105,7 @@ void TestPlayerPage::documentInARealWebView()
     QTRY_COMPARE_WITH_TIMEOUT(int(document->webView()->loadStatus()), int(WebViewElement::Loaded), 30000);
     QVERIFY(!server->requestsTo(QStringLiteral("/res/doc/page.html")).isEmpty());
     QCOMPARE(server->requestsTo(QStringLiteral("/res/doc/page.html")).first().method, QStringLiteral("GET"));
+    win->saveShot(QStringLiteral("document-period"));
 
     // The list control: the list in front, the web view narrowed to leave it its strip.
     win->tap(win->findItem(QStringLiteral("getNextPeriod")));
@@ -114,6 +115,7 @@ void TestPlayerPage::documentInARealWebView()
     QTRY_COMPARE(QmlTestWindow::sceneRect(webView), QRectF(0, 60, 280, 740));
     QVERIFY(QmlTestWindow::isInFront(list, webView));
     QCOMPARE(QmlTestWindow::sceneRect(list).left(), 280.0);
+    win->saveShot(QStringLiteral("period-list"));
 
     // The rows: mini image and label, the playing one in its style, readable by a screen reader.
     QList<QQuickItem*> rows = win->findItems(QStringLiteral("periodListItem"));
@@ -139,6 +141,7 @@ void TestPlayerPage::documentInARealWebView()
     QCOMPARE(QmlTestWindow::sceneRect(picture), QRectF(0, 0, 480, 800));
     QTRY_COMPARE(picture->property("status").toInt(), 1);
     QCOMPARE(QmlTestWindow::accessibleName(picture), QStringLiteral("地图"));
+    win->saveShot(QStringLiteral("picture-period"));
 
     // Back through the screen reader's press action, once a tap has shown the bar again.
     win->tapAt(QPointF(100, 400));

@@ -96,6 +96,7 @@ void TestQuestionPage::radioQuestionIsAnsweredAndMarked()
     QCOMPARE(record.value("answerContent").toString(), QStringLiteral("C"));
     QCOMPARE(record.value("subInteractionID").toString(), QStringLiteral("R1"));
     QVERIFY(QTest::qWaitFor([this] { return toastText() == QuestionVO::AnswerSuccessToast; }, 3000));
+    window.saveShot(QStringLiteral("question-period"));
 
     // A screen reader marks the question.
     QQuickItem* mark = window.findItem(QStringLiteral("markImg"));

@@ -233,3 +233,12 @@ QString QmlTestWindow::accessibleName(QQuickItem* item)
     QAccessibleInterface* iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
     return iface ? iface->text(QAccessible::Name) : QString();
 }
+
+void QmlTestWindow::saveShot(const QString& name) const
+{
+    const QString dir = qEnvironmentVariable("TAVORO_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window())
+        return;
+    QTest::qWait(300); // let pictures and pages that just loaded be drawn
+    window()->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}

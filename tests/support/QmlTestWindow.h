@@ -34,6 +34,9 @@ public:
 
     QQmlEngine* engine() const;
     QQuickWindow* window() const;
+    // Saves what the window shows as `name`.png in the folder TAVORO_SCREENSHOT_DIR names (the
+    // README's pictures); does nothing without it.
+    void saveShot(const QString& name) const;
     QQuickItem* rootItem() const;
 
     // Available to the scene under `name`; set before loading.
