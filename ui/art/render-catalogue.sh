@@ -12,9 +12,9 @@ for name in offlineBack offlineDelete unselectedDel selectedDel; do
 done
 
 g++ -std=c++17 -fPIC -o "$work/png2jpg" "$here/png2jpg.cpp" $(pkg-config --cflags --libs Qt6Gui)
-for spec in noUserImg:256:256; do
-    name=${spec%%:*}
-    size=${spec#*:}
+for entry in noUserImg:256:256; do
+    name=${entry%%:*}
+    size=${entry#*:}
     rsvg-convert -w "${size%%:*}" -h "${size#*:}" "$here/$name.svg" -o "$work/$name.png"
     QT_QPA_PLATFORM=offscreen "$work/png2jpg" "$work/$name.png" "$assets/$name.jpg"
 done
