@@ -32,7 +32,6 @@ private:
             qWarning() << window.errors();
             return false;
         }
-        window.rootItem()->setSize(window.window()->size());
         // The rows lay out their cards once the page has its size.
         return QTest::qWaitFor([this] { return window.findItems("periodItem").size() == 2; }, 2000);
     }

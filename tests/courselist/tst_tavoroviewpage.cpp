@@ -32,7 +32,6 @@ private:
             qWarning() << window.errors();
             return false;
         }
-        window.rootItem()->setSize(window.window()->size());
         // The rows lay out their tabs and cards once the page has its size.
         return QTest::qWaitFor(
             [this] {

@@ -52,8 +52,6 @@ private:
             qWarning() << window.errors();
             return false;
         }
-        // As the application's window does with the page of the screen on top.
-        window.rootItem()->setSize(window.window()->size());
         return settled(window);
     }
 };

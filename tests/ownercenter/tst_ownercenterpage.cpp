@@ -12,8 +12,8 @@ QString text(const QQuickItem* item)
     return item ? item->property("text").toString() : QString();
 }
 
-// Loads the page of the screen on top of the stack, with that screen as its controller, sized as
-// the application's window sizes it, and waits until it has been drawn.
+// Loads the page of the screen on top of the stack, with that screen as its controller (the window
+// sizes it), and waits until it has been drawn.
 bool loadTop(QmlTestWindow& window, ScreenFixture& f)
 {
     if (!window.loadComponent(f.nav.currentKind(),
@@ -21,7 +21,6 @@ bool loadTop(QmlTestWindow& window, ScreenFixture& f)
         qWarning() << window.errors();
         return false;
     }
-    window.rootItem()->setSize(window.window()->size());
     QSignalSpy swapped(window.window(), &QQuickWindow::frameSwapped);
     window.window()->update();
     return swapped.wait(2000);

@@ -35,7 +35,6 @@ private:
             qWarning() << window.errors();
             return false;
         }
-        window.rootItem()->setSize(window.window()->size());
         return true;
     }
     QList<QQuickItem*> options() const { return window.findItems(QStringLiteral("selectImg")); }

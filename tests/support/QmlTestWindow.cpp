@@ -151,6 +151,8 @@ bool QmlTestWindow::loadComponent(const QString& typeName, const QVariantMap& pr
         m_errors = component.errorString();
         return false;
     }
+    // A page fills the window, as the application's window sizes the page of the screen on top.
+    root->setSize(m_window->size());
     return show(root);
 }
 
