@@ -40,18 +40,31 @@ bool canStart(const QUrl& url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// Where a redirect may lead: the same scheme, host and port as the address the request was sent
+// to (the base URL for the server's operations). Anything else would carry the form body, an
+// upload included, to a place the application was never told to trust.
+bool isSameOrigin(const QUrl& from, const QUrl& to)
+{
+    const QString scheme = from.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    return to.scheme().toLower() == scheme && to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+           to.port(defaultPort) == from.port(defaultPort);
+}
+
 // One request in flight. It owns its handler and its transfer and goes when the request has ended,
 // independent of the channel that started it; it keeps the bound screen alive until then.
 class PendingRequest : public QObject
 {
 public:
     PendingRequest(View* screen, std::unique_ptr<IHttpResult> handler, AnswerFormat format,
-                   QNetworkReply* reply)
-        : m_screen(screen), m_handler(std::move(handler)), m_format(format), m_reply(reply)
+                   QNetworkReply* reply, QUrl origin)
+        : m_screen(screen), m_handler(std::move(handler)), m_format(format), m_reply(reply),
+          m_origin(std::move(origin))
     {
         ++g_inFlight;
         if (m_screen)
             m_screen->holdForRequest();
+        connect(reply, &QNetworkReply::redirected, this, &PendingRequest::onRedirected);
         connect(reply, &QNetworkReply::downloadProgress, this, &PendingRequest::onProgress);
         connect(reply, &QNetworkReply::finished, this, &PendingRequest::onFinished);
         // The manager takes its replies with it (end of the thread, end of the application).
@@ -61,6 +74,19 @@ public:
     ~PendingRequest() override { --g_inFlight; }
 
 private:
+    // A redirect within the request's own origin is followed; any other ends the transfer, which
+    // then fails as a broken one does (the channel's toast, no result).
+    void onRedirected(const QUrl& target)
+    {
+        if (!m_reply || m_ended)
+            return;
+        const QUrl resolved = target.isRelative() ? m_reply->url().resolved(target) : target;
+        if (isSameOrigin(m_origin, resolved))
+            emit m_reply->redirectAllowed();
+        else
+            m_reply->abort();
+    }
+
     void onProgress(qint64 received, qint64 total)
     {
         m_received = received;
@@ -124,6 +150,7 @@ private:
     std::unique_ptr<IHttpResult> m_handler;
     AnswerFormat m_format;
     QPointer<QNetworkReply> m_reply;
+    QUrl m_origin;
     bool m_ended = false;
     // The last progress notice; the total is -1 while unknown (compressed or unannounced length).
     qint64 m_received = 0;
@@ -158,7 +185,9 @@ void HttpConnect::connectHttp(const QUrl& url, const std::optional<QString>& bod
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every redirect is looked at first (PendingRequest::onRedirected).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     // Restarted by every bit of progress, so it limits a stall, not a long download.
     const int stallMs = Platform::settings().requestStallTimeoutMs;
     if (stallMs > 0)
@@ -167,7 +196,7 @@ void HttpConnect::connectHttp(const QUrl& url, const std::optional<QString>& bod
     QNetworkReply* reply = manager->post(request, formBody(body));
     if (!reply)
         return;
-    new PendingRequest(m_screen, std::move(handler), format, reply);
+    new PendingRequest(m_screen, std::move(handler), format, reply, url);
 }
 
 int HttpConnect::requestsInFlight()

@@ -11,10 +11,10 @@ class PopmanagerTip;
 class QNetworkAccessManager;
 
 // The request channel: one POST per call, its answer handed to the request's own handler once it
-// has arrived in full. A failed transfer (no network, server unreachable, connection broken, or no
-// progress for the stall limit of the settings) shows one toast on the bound screen and calls no
-// handler. Requests on one channel may overlap; each outlives the channel and keeps its screen
-// alive until it has ended.
+// has arrived in full. A failed transfer (no network, server unreachable, connection broken, no
+// progress for the stall limit of the settings, or a redirect away from the request's own scheme,
+// host and port) shows one toast on the bound screen and calls no handler. Requests on one channel
+// may overlap; each outlives the channel and keeps its screen alive until it has ended.
 class HttpConnect : public QObject
 {
     Q_OBJECT
@@ -26,8 +26,8 @@ public:
 
     // Starts one request and returns at once. With a body, the form has exactly the field
     // `answer`; without, the form is empty. An error while starting is swallowed.
-    void connectHttp(const QUrl& url, const std::optional<QString>& body, std::unique_ptr<IHttpResult> handler,
-                     AnswerFormat format);
+    void connectHttp(const QUrl& url, const std::optional<QString>& body,
+                     std::unique_ptr<IHttpResult> handler, AnswerFormat format);
 
     // The form body: "answer=" and the percent-encoded text, or nothing.
     static QByteArray formBody(const std::optional<QString>& body);

@@ -131,36 +131,50 @@ std::unique_ptr<IHttpResult> withNotices(std::unique_ptr<IHttpResult> handler,
                                            std::move(packagePlanId));
 }
 
-// Upload tickets: numbered in the order of sending; the one being delivered is known only while its
+// Request tickets: numbered in the order of sending; the one being delivered is known only while its
 // handler runs (one thread, so one at a time; a dispatch inside a dispatch restores the outer one).
-TavoroService::UploadTicket g_lastTicket = 0;
-TavoroService::UploadTicket g_deliveringTicket = 0;
+TavoroService::RequestTicket g_lastTicket = 0;
+TavoroService::RequestTicket g_deliveringTicket = 0;
+
+// Makes `ticket` the delivering one for as long as it lives.
+class Delivering
+{
+public:
+    explicit Delivering(TavoroService::RequestTicket ticket)
+        : m_outer(std::exchange(g_deliveringTicket, ticket))
+    {
+    }
+    ~Delivering() { g_deliveringTicket = m_outer; }
+    Delivering(const Delivering&) = delete;
+    Delivering& operator=(const Delivering&) = delete;
+
+private:
+    TavoroService::RequestTicket m_outer;
+};
 
 class TicketedResult : public IHttpResult
 {
 public:
-    TicketedResult(std::unique_ptr<IHttpResult> inner, TavoroService::UploadTicket ticket)
+    TicketedResult(std::unique_ptr<IHttpResult> inner, TavoroService::RequestTicket ticket)
         : IHttpResult(inner->screen()), m_inner(std::move(inner)), m_ticket(ticket)
     {
     }
 
     void httpResult(const HttpAnswer& answer) override
     {
-        const TavoroService::UploadTicket outer = std::exchange(g_deliveringTicket, m_ticket);
-        try {
-            m_inner->httpResult(answer);
-        } catch (...) {
-            g_deliveringTicket = outer;
-            throw;
-        }
-        g_deliveringTicket = outer;
+        const Delivering delivering(m_ticket);
+        m_inner->httpResult(answer);
     }
-    void httpFailed() override { m_inner->httpFailed(); }
+    void httpFailed() override
+    {
+        const Delivering delivering(m_ticket);
+        m_inner->httpFailed();
+    }
     void httpProgress(qint64 received, qint64 total) override { m_inner->httpProgress(received, total); }
 
 private:
     std::unique_ptr<IHttpResult> m_inner;
-    TavoroService::UploadTicket m_ticket;
+    TavoroService::RequestTicket m_ticket;
 };
 
 // A sample body: one JSON array holding one object of texts.
@@ -225,6 +239,8 @@ void TavoroService::dispatchNow(const QString& type, const QVariant& data) const
         return;
     ServiceResultEvent event(type);
     event.data = data;
+    // An answer given at once belongs to no ticketed request, even inside another's dispatch.
+    const Delivering delivering(0);
     m_view->dispatchEvent(event);
 }
 
@@ -242,35 +258,36 @@ void TavoroService::getBaseData()
                         std::make_unique<GetBaseDataHttpResult>(m_view), AnswerFormat::Bytes);
 }
 
-void TavoroService::getAllCourseList(const QString& userID, int currentPage, FailedNotice onFailed)
+TavoroService::RequestTicket TavoroService::getAllCourseList(const QString& userID, int currentPage,
+                                                             FailedNotice onFailed)
 {
     const QString query = QStringLiteral("?userID=") + queryValue(userID) + QStringLiteral("&currentpage=") +
                           QString::number(currentPage);
-    m_http->connectHttp(
-        url(AllCourseListPath + query), sampleBody(Sample::AllCourseList),
-        withNotices(std::make_unique<GetAllCourseListHttpResult>(m_view), std::move(onFailed)),
-        AnswerFormat::Text);
+    return send(url(AllCourseListPath + query), sampleBody(Sample::AllCourseList),
+                withNotices(std::make_unique<GetAllCourseListHttpResult>(m_view), std::move(onFailed)),
+                AnswerFormat::Text);
 }
 
-void TavoroService::getCourseList(const QString& userID, const QString& channelCode,
-                                  const QString& gradeLevelCode, const QString& subjectId,
-                                  const QString& textBookId, int currentPage, FailedNotice onFailed)
+TavoroService::RequestTicket TavoroService::getCourseList(const QString& userID, const QString& channelCode,
+                                                          const QString& gradeLevelCode,
+                                                          const QString& subjectId, const QString& textBookId,
+                                                          int currentPage, FailedNotice onFailed)
 {
     const QString query = QStringLiteral("?userID=") + queryValue(userID) + QStringLiteral("&channelCode=") +
                           queryValue(channelCode) + QStringLiteral("&gradeLevelCode=") +
                           queryValue(gradeLevelCode) + QStringLiteral("&subjectId=") + queryValue(subjectId) +
                           QStringLiteral("&textBookId=") + queryValue(textBookId) +
                           QStringLiteral("&currentpage=") + QString::number(currentPage);
-    m_http->connectHttp(url(CourseListPath + query), sampleBody(Sample::CourseList),
-                        withNotices(std::make_unique<GetCourseListHttpResult>(m_view), std::move(onFailed)),
-                        AnswerFormat::Text);
+    return send(url(CourseListPath + query), sampleBody(Sample::CourseList),
+                withNotices(std::make_unique<GetCourseListHttpResult>(m_view), std::move(onFailed)),
+                AnswerFormat::Text);
 }
 
-void TavoroService::getCourseData(const QString& learnPlanId)
+TavoroService::RequestTicket TavoroService::getCourseData(const QString& learnPlanId)
 {
-    m_http->connectHttp(url(CourseDataPath + QStringLiteral("?learnPlanId=") + queryValue(learnPlanId)),
-                        sampleBody(Sample::CourseData), std::make_unique<GetCourseDataHttpResult>(m_view),
-                        AnswerFormat::Text);
+    return send(url(CourseDataPath + QStringLiteral("?learnPlanId=") + queryValue(learnPlanId)),
+                sampleBody(Sample::CourseData), std::make_unique<GetCourseDataHttpResult>(m_view),
+                AnswerFormat::Text);
 }
 
 void TavoroService::getDownloadData(const QString& learnPlanId, FailedNotice onFailed,
@@ -289,19 +306,29 @@ void TavoroService::getDownloadData(const QString& learnPlanId, FailedNotice onF
                         AnswerFormat::Bytes);
 }
 
+TavoroService::RequestTicket TavoroService::deliveringRequest()
+{
+    return g_deliveringTicket;
+}
+
 TavoroService::UploadTicket TavoroService::deliveringUpload()
 {
     return g_deliveringTicket;
+}
+
+TavoroService::RequestTicket TavoroService::send(const QUrl& url, const QString& body,
+                                                 std::unique_ptr<IHttpResult> handler, AnswerFormat format)
+{
+    const RequestTicket ticket = ++g_lastTicket;
+    m_http->connectHttp(url, body, std::make_unique<TicketedResult>(std::move(handler), ticket), format);
+    return ticket;
 }
 
 TavoroService::UploadTicket TavoroService::upload(const QString& pathAndQuery,
                                                   const UploadAnswerContent& content,
                                                   std::unique_ptr<IHttpResult> handler)
 {
-    const UploadTicket ticket = ++g_lastTicket;
-    m_http->connectHttp(url(pathAndQuery), content.toJson(),
-                        std::make_unique<TicketedResult>(std::move(handler), ticket), AnswerFormat::Text);
-    return ticket;
+    return send(url(pathAndQuery), content.toJson(), std::move(handler), AnswerFormat::Text);
 }
 
 TavoroService::UploadTicket TavoroService::uploadAnswer(const UploadAnswerContent& content)

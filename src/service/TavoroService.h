@@ -11,6 +11,7 @@
 #include <memory>
 
 class HttpConnect;
+enum class AnswerFormat;
 class IHttpResult;
 class ObservableList;
 class View;
@@ -83,29 +84,38 @@ public:
     // otherwise after the toast BaseDataToast and the package's extraction. While another screen's
     // package is being extracted, no second request is sent: this screen is told when it ends.
     void getBaseData();
+    // Tickets: the list pages, the plan details and the uploads each return the ticket of their own
+    // request (numbered in the order of sending, never 0). While that request's result event is
+    // being dispatched, or its failure noticed, deliveringRequest() gives the ticket. The event names
+    // no request, and one screen may have several of a kind in flight (a page of a row that was
+    // replaced, the details of two quick taps, the uploads of the periods sharing the player), so a
+    // listener takes a result only when it carries a ticket that it is still waiting for.
+    using RequestTicket = quint64;
+    // The ticket of the request whose result is being dispatched now; 0 outside such a dispatch and
+    // during the dispatches that answer at once, inside the call.
+    static RequestTicket deliveringRequest();
+
     // "allCourseList" with an observable list of ClassItemVO.
-    void getAllCourseList(const QString& userID, int currentPage, FailedNotice onFailed = {});
+    RequestTicket getAllCourseList(const QString& userID, int currentPage, FailedNotice onFailed = {});
     // "courseList" with an observable list of ClassItemVO.
-    void getCourseList(const QString& userID, const QString& channelCode, const QString& gradeLevelCode,
-                       const QString& subjectId, const QString& textBookId, int currentPage,
-                       FailedNotice onFailed = {});
+    RequestTicket getCourseList(const QString& userID, const QString& channelCode,
+                                const QString& gradeLevelCode, const QString& subjectId,
+                                const QString& textBookId, int currentPage, FailedNotice onFailed = {});
     // "courseData" with the CourseVO, or "newVersion" with its status array.
-    void getCourseData(const QString& learnPlanId);
+    RequestTicket getCourseData(const QString& learnPlanId);
     // "downloadData" with data true. At once, before returning and after the toast PlanPresentToast,
     // when the plan is in the offline library or being extracted into it (an ID that is not one
     // plain folder name never is); otherwise once the package has arrived.
     void getDownloadData(const QString& learnPlanId, FailedNotice onFailed = {},
                          ProgressNotice onProgress = {});
     // "answerUpload", "markUpload", "noteUpload", "askUpdate": the server's answer text, unchanged.
-    // Each upload returns a ticket of its own request; while that request's result event is being
-    // dispatched, deliveringUpload() gives the ticket. The event names no sender, and several senders
-    // share one screen (the periods of the player), so a sender tells its own results apart by it.
-    using UploadTicket = quint64;
+    // Each upload returns the ticket of its own request; a period tells its own results apart by it.
+    using UploadTicket = RequestTicket;
     UploadTicket uploadAnswer(const UploadAnswerContent& content);
     UploadTicket uploadMark(const UploadAnswerContent& content);
     UploadTicket uploadNote(const UploadAnswerContent& content);
     UploadTicket uploadAsk(const UploadAnswerContent& content);
-    // The ticket of the upload whose result is being dispatched now; 0 outside such a dispatch.
+    // The ticket of the upload whose result is being dispatched now (deliveringRequest()).
     static UploadTicket deliveringUpload();
     // "checkUpdate" with [0 (newer) or 1, updateContent, updateUrl].
     void checkUpdate();
@@ -120,6 +130,9 @@ public:
 
 private:
     void dispatchNow(const QString& type, const QVariant& data = QVariant()) const;
+    // Sends one request whose result carries a new ticket, and returns the ticket.
+    RequestTicket send(const QUrl& url, const QString& body, std::unique_ptr<IHttpResult> handler,
+                       AnswerFormat format);
     UploadTicket upload(const QString& pathAndQuery, const UploadAnswerContent& content,
                         std::unique_ptr<IHttpResult> handler);
 

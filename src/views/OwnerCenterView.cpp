@@ -77,7 +77,9 @@ void OwnerCenterView::historyItem_clickHandler(QObject* card)
     if (LocalStore* store = userStore())
         store->set(QStringLiteral("user"), m_user);
 
-    // Unlike the course list, a plan opens here whatever its release text says.
+    // Unlike the course list, a plan opens here whatever its release text says. This tap
+    // supersedes any earlier one whose detail is still on its way.
+    m_openingPlan = 0;
     DownloadDataObtain library(this);
     if (CourseVO* course = library.getDownloadCourseData(item->id())) {
         navigator()->push(QStringLiteral("PrepareClassView"), QVariant::fromValue<QObject*>(course));
@@ -85,14 +87,20 @@ void OwnerCenterView::historyItem_clickHandler(QObject* card)
     }
     addEventListener(ServiceResultEvent::CourseDataStatus, this, &OwnerCenterView::courseDataHandler);
     addEventListener(ServiceResultEvent::NewVersion, this, &OwnerCenterView::newVersionHandler);
-    m_service->getCourseData(item->id());
+    m_openingPlan = m_service->getCourseData(item->id());
+}
+
+bool OwnerCenterView::isLatestDetail() const
+{
+    return m_openingPlan != 0 && TavoroService::deliveringRequest() == m_openingPlan;
 }
 
 void OwnerCenterView::courseDataHandler(ServiceResultEvent& event)
 {
     auto* course = qobject_cast<CourseVO*>(event.data.value<QObject*>());
-    if (!course || !canNavigate())
+    if (!course || !isLatestDetail() || !canNavigate())
         return;
+    m_openingPlan = 0;
     navigator()->push(QStringLiteral("PrepareClassView"), QVariant::fromValue<QObject*>(course));
 }
 
@@ -100,8 +108,9 @@ void OwnerCenterView::courseDataHandler(ServiceResultEvent& event)
 // the update page on the clipboard.
 void OwnerCenterView::newVersionHandler(ServiceResultEvent& event)
 {
-    if (isClosed())
+    if (isClosed() || !isLatestDetail())
         return;
+    m_openingPlan = 0;
     m_updateContentText = event.eventStatus.value(2).toString();
     m_updateUrlText = m_service->baseUrl() + UpdatePagePath;
     m_updatePlaceVisible = true;

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "model/vo/UserVO.h"
+#include "service/TavoroService.h"
 #include "views/View.h"
 
 #include <QPointer>
 #include <QString>
 
-class TavoroService;
-
 // The personal centre: who is signed in, the stage, subject, edition and volume in use, and the
 // history of opened learning plans (most recent first), from which a plan is opened again. From
 // here the user goes to the course list or the preferences, or signs out.
 //
-// What the screen shows is read once, when it opens.
+// What the screen shows is read once, when it opens. Only the detail of the latest tap on a card
+// opens (request tickets, TavoroService): the plan that opens is the front of the history list,
+// which the uploads of the player name, whatever order the answers of two quick taps arrive in.
 class OwnerCenterView : public View
 {
     Q_OBJECT
@@ -68,6 +69,8 @@ private:
     void courseDataHandler(ServiceResultEvent& event);
     void newVersionHandler(ServiceResultEvent& event);
     bool canNavigate() const;
+    // Whether the result being dispatched is the detail that the latest tap on a card asked for.
+    bool isLatestDetail() const;
 
     TavoroService* m_service = nullptr;
     QPointer<UserVO> m_user;
@@ -82,4 +85,6 @@ private:
     QString m_updateUrlText;
     bool m_updatePlaceVisible = false;
     bool m_opened = false;
+    // The detail request of the latest tap on a card; 0 when none is awaited.
+    TavoroService::RequestTicket m_openingPlan = 0;
 };

@@ -95,9 +95,7 @@ void TavoroView::baseDataHandler(ServiceResultEvent&)
     // The tabs and the first page are built once per arrival of the base data; a second arrival
     // starts them over rather than adding a second set.
     m_navItemGroup->clear();
-    m_classItemGroup->clear();
-    ++m_rowGeneration;
-    setPageNum(1);
+    resetRow();
 
     m_navItemGroup->append(new SubjectTab(AllCode, AllName, true));
     m_selectedCode = AllCode;
@@ -143,15 +141,20 @@ void TavoroView::navItem_clickHandler(const QString& code)
             setSelectionNames(chosen->channelName(), chosen->subjectName(), chosen->textBookName(),
                               chosen->gradeName());
     }
-    m_classItemGroup->clear();
-    ++m_rowGeneration;
+    resetRow();
     if (m_user) {
         if (m_user->subject())
             m_user->subject()->setSubjectID(code);
         m_user->setUserSubject(code);
     }
-    setPageNum(1);
     requestPage(code);
+}
+
+void TavoroView::resetRow()
+{
+    m_classItemGroup->clear();
+    m_rowRequests.clear();
+    setPageNum(1);
 }
 
 void TavoroView::requestPage(const QString& code)
@@ -167,40 +170,44 @@ void TavoroView::requestAllPage()
     if (!m_service || !m_user)
         return;
     addEventListener(ServiceResultEvent::AllCourseListStatus, this, &TavoroView::courseListHandler);
-    const int generation = m_rowGeneration;
-    const int page = m_pageNum;
     QPointer<TavoroView> self(this);
-    m_service->getAllCourseList(m_user->userID(), page, [self, generation, page] {
-        if (self)
-            self->pageLost(generation, page);
-    });
+    const TavoroService::RequestTicket ticket =
+        m_service->getAllCourseList(m_user->userID(), m_pageNum, [self] {
+            if (self)
+                self->pageLost(TavoroService::deliveringRequest());
+        });
+    m_rowRequests.insert(ticket, m_pageNum);
 }
 
 void TavoroView::requestSubjectPage(const QString& subjectID)
 {
     if (!m_service || !m_user)
         return;
-    const int generation = m_rowGeneration;
-    const int page = m_pageNum;
     QPointer<TavoroView> self(this);
     for (UserSubjectVO* combination : combinations()) {
         if (combination->subjectID() != subjectID)
             continue;
         addEventListener(ServiceResultEvent::CourseListStatus, this, &TavoroView::courseListHandler);
-        m_service->getCourseList(m_user->userID(), combination->channelCode(), combination->gradeCode(),
-                                 combination->subjectID(), combination->textBookID(), page,
-                                 [self, generation, page] {
-                                     if (self)
-                                         self->pageLost(generation, page);
-                                 });
+        const TavoroService::RequestTicket ticket =
+            m_service->getCourseList(m_user->userID(), combination->channelCode(), combination->gradeCode(),
+                                     combination->subjectID(), combination->textBookID(), m_pageNum, [self] {
+                                         if (self)
+                                             self->pageLost(TavoroService::deliveringRequest());
+                                     });
+        m_rowRequests.insert(ticket, m_pageNum);
     }
 }
 
-void TavoroView::pageLost(int generation, int page)
+void TavoroView::pageLost(TavoroService::RequestTicket ticket)
 {
     // Only the newest page of the row shown now is taken back: the next load-more tap asks for it
     // again. The first page has no load-more control to retry with; a tap on the tab asks again.
-    if (generation != m_rowGeneration || page != m_pageNum || page <= 1)
+    const auto request = m_rowRequests.constFind(ticket);
+    if (request == m_rowRequests.cend())
+        return;
+    const int page = *request;
+    m_rowRequests.erase(request);
+    if (page != m_pageNum || page <= 1)
         return;
     setPageNum(page - 1);
 }
@@ -219,7 +226,8 @@ void TavoroView::moreItem_clickHandler()
 void TavoroView::courseListHandler(ServiceResultEvent& event)
 {
     auto* list = qobject_cast<ObservableList*>(event.data.value<QObject*>());
-    if (!list)
+    // A page asked for before the row was replaced (a tab tap) has no place in the row shown now.
+    if (!list || !m_rowRequests.remove(TavoroService::deliveringRequest()))
         return;
     if (m_pageNum != 1 && m_classItemGroup->count() > 0) {
         // The load-more control of the previous page makes way for this page's cards.
@@ -240,7 +248,8 @@ void TavoroView::courseListHandler(ServiceResultEvent& event)
     cards.append(new LoadMoreItem);
     m_classItemGroup->appendAll(cards);
 
-    if (STATIC_CONSENT_EXP == 0 && m_service) {
+    // The check is spent only by a page that the student can see: its notice appears on this screen.
+    if (STATIC_CONSENT_EXP == 0 && m_service && !isClosed()) {
         addEventListener(ServiceResultEvent::CheckUpdate, this, &TavoroView::checkUpdateHandler);
         m_service->checkUpdate();
         STATIC_CONSENT_EXP = 1;
@@ -263,6 +272,8 @@ void TavoroView::classItem_clickHandler(QObject* element)
         m_user->moveToFrontOfHistory(card->course());
     storeUser();
 
+    // This tap supersedes any earlier one whose detail is still on its way.
+    m_openingPlan = 0;
     auto* library = new DownloadDataObtain(this, this);
     CourseVO* offline = library->getDownloadCourseData(card->id());
     library->deleteLater();
@@ -275,21 +286,32 @@ void TavoroView::classItem_clickHandler(QObject* element)
         return;
     addEventListener(ServiceResultEvent::NewVersion, this, &TavoroView::newVersionHandler);
     addEventListener(ServiceResultEvent::CourseDataStatus, this, &TavoroView::courseDataHandler);
-    m_service->getCourseData(card->id());
+    m_openingPlan = m_service->getCourseData(card->id());
 }
 
 void TavoroView::courseDataHandler(ServiceResultEvent& event)
 {
     auto* course = qobject_cast<CourseVO*>(event.data.value<QObject*>());
-    // A detail that arrives after this screen was left (a second tap, a plan opened meanwhile
-    // from elsewhere) opens nothing: only the screen on show navigates.
-    if (!course || isClosed() || !navigator())
+    // Only the detail of the latest tap opens: it is the plan at the front of the history, which
+    // the uploads name. A detail that arrives after this screen was left (a plan opened meanwhile
+    // from elsewhere) opens nothing either: only the screen on show navigates.
+    if (!course || !isLatestDetail() || isClosed() || !navigator())
         return;
+    m_openingPlan = 0;
     navigator()->push(QStringLiteral("PrepareClassView"), QVariant::fromValue<QObject*>(course));
+}
+
+bool TavoroView::isLatestDetail() const
+{
+    return m_openingPlan != 0 && TavoroService::deliveringRequest() == m_openingPlan;
 }
 
 void TavoroView::newVersionHandler(ServiceResultEvent& event)
 {
+    // The notice speaks of the plan of the latest tap only.
+    if (!isLatestDetail())
+        return;
+    m_openingPlan = 0;
     const QString base = m_service ? m_service->baseUrl() : Platform::settings().baseUrl;
     showUpdate(event.eventStatus.value(2).toString(), base + UpdatePagePath);
 }

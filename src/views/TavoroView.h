@@ -1,14 +1,15 @@
 #pragma once
 
 #include "model/vo/UserVO.h"
+#include "service/TavoroService.h"
 #include "views/View.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class LocalStore;
-class TavoroService;
 
 // A subject tab of the course list: the all tab ("00000") or one saved combination's subject.
 class SubjectTab : public QObject
@@ -69,6 +70,12 @@ public:
 //
 // A page that does not arrive (the transfer failed, or its answer could not be read) takes
 // `pageNum` back, so the next load-more tap asks for that page again instead of skipping it.
+//
+// Late answers reach only the state that asked for them (request tickets, TavoroService): a page
+// is shown only in the row it was asked for, so one asked for before a tab tap is dropped; only
+// the detail of the latest tap on a card opens, so the plan that opens is always the front of the
+// history list, which the uploads of the player name; and only a page shown on the screen on show
+// starts the once-per-run version check.
 class TavoroView : public View
 {
     Q_OBJECT
@@ -145,11 +152,15 @@ private:
     void courseDataHandler(ServiceResultEvent& event);
     void newVersionHandler(ServiceResultEvent& event);
     void checkUpdateHandler(ServiceResultEvent& event);
+    // Whether the result being dispatched is the detail that the latest tap on a card asked for.
+    bool isLatestDetail() const;
 
     void requestPage(const QString& code);
     void requestAllPage();
     void requestSubjectPage(const QString& subjectID);
-    void pageLost(int generation, int page);
+    void pageLost(TavoroService::RequestTicket ticket);
+    // A new card row: the pages asked for until now belong to the row that is no longer shown.
+    void resetRow();
     void setPageNum(int page);
     void setSelectionNames(const QString& channel, const QString& subject, const QString& textBook,
                            const QString& grade);
@@ -164,9 +175,10 @@ private:
     ElementList* m_navItemGroup;
     ElementList* m_classItemGroup;
     int m_pageNum = 1;
-    // Counts the resets of the card row (a tab tap): a late notice of a page asked for before one
-    // belongs to a row that is no longer shown.
-    int m_rowGeneration = 0;
+    // The page requests of the row shown now that have not ended yet: ticket and page number.
+    QHash<TavoroService::RequestTicket, int> m_rowRequests;
+    // The detail request of the latest tap on a card; 0 when none is awaited.
+    TavoroService::RequestTicket m_openingPlan = 0;
     QString m_selectedCode = AllCode;
     QString m_userChannelName = AllName;
     QString m_userSubjectName = AllName;

@@ -78,6 +78,10 @@ private slots:
     void requestOutlivesScreenAndChannel_data();
     void requestOutlivesScreenAndChannel();
     void redirectIsFollowed();
+    void redirectWithinTheOriginIsFollowed_data();
+    void redirectWithinTheOriginIsFollowed();
+    void redirectLeavingTheOriginFails_data();
+    void redirectLeavingTheOriginFails();
 
 private:
     std::unique_ptr<RecordingServer> m_server;
@@ -462,6 +466,71 @@ void TestHttpConnect::redirectIsFollowed()
     QCOMPARE(moved.size(), 1);
     QCOMPARE(moved.first().method, QStringLiteral("POST"));
     QCOMPARE(moved.first().answer, std::optional<QString>(QStringLiteral("{\"k\":\"a+b\"}")));
+}
+
+void TestHttpConnect::redirectWithinTheOriginIsFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("absolute");
+    QTest::newRow("307, absolute address") << 307 << true;
+    QTest::newRow("307, path only") << 307 << false;
+    QTest::newRow("308, absolute address") << 308 << true;
+}
+
+void TestHttpConnect::redirectWithinTheOriginIsFollowed()
+{
+    QFETCH(int, status);
+    QFETCH(bool, absolute);
+    const QByteArray location = absolute ? m_server->baseUrl().toUtf8() + "up/moved.do" : "/up/moved.do";
+    m_server->setAnswer("up/save.do", Answer::text(QString(), status).withHeader("Location", location));
+    m_server->setAnswer("up/moved.do", Answer::text(QStringLiteral("0")));
+    send(m_server->url("up/save.do?type=0"), QStringLiteral("{\"answerContent\":\"A\"}"));
+
+    QTRY_COMPARE(m_log->results.size(), 1);
+    QCOMPARE(m_log->results.first().text(), QStringLiteral("0"));
+    const auto moved = m_server->requestsTo("up/moved.do");
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved.first().answer, std::optional<QString>(QStringLiteral("{\"answerContent\":\"A\"}")));
+    QVERIFY(ScreenProbe::toasts(m_screen.get()).isEmpty());
+}
+
+void TestHttpConnect::redirectLeavingTheOriginFails_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("target");
+    // "other" is a second server on another port of the same host; "closed" a port where nothing
+    // listens; "https" the same host and port under another scheme.
+    QTest::newRow("307 to another port") << 307 << "other";
+    QTest::newRow("308 to another port") << 308 << "other";
+    QTest::newRow("302 to another port") << 302 << "other";
+    QTest::newRow("301 to a closed port") << 301 << "closed";
+    QTest::newRow("307 to https on the same port") << 307 << "https";
+}
+
+void TestHttpConnect::redirectLeavingTheOriginFails()
+{
+    QFETCH(int, status);
+    QFETCH(QString, target);
+    RecordingServer other;
+    other.setDefaultAnswer(Answer::text(QStringLiteral("0")));
+    QUrl location = other.url("up/save.do");
+    if (target == "closed")
+        location.setPort(RecordingServer::closedPort());
+    else if (target == "https")
+        location = QUrl(QStringLiteral("https://127.0.0.1:%1/up/save.do").arg(m_server->port()));
+    m_server->setAnswer("up/save.do",
+                        Answer::text(QString(), status).withHeader("Location", location.toEncoded()));
+    ScreenProbe probe(m_screen.get(), {kEvent});
+    send(m_server->url("up/save.do?type=0"), QStringLiteral("{\"answerContent\":\"A\"}"));
+
+    // A failed transfer: the one toast, no result, nothing sent anywhere else.
+    QTRY_COMPARE(m_log->failures, 1);
+    QCOMPARE(ScreenProbe::toasts(m_screen.get()), QStringList{HttpConnect::FailureToast});
+    QVERIFY(m_log->results.isEmpty());
+    QCOMPARE(probe.count(), 0);
+    QTRY_COMPARE(HttpConnect::requestsInFlight(), 0);
+    QCOMPARE(other.requestCount(), 0);
+    QCOMPARE(m_server->requestCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHttpConnect)

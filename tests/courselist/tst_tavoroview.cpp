@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "PlanAnswerUpload.h"
 #include "ScreenProbe.h"
 
 #include "components/ClassesItemComponent.h"
@@ -90,14 +91,19 @@ private slots:
     void lostPageIsAskedAgain();
     void lostFirstPageStaysOnPageOne();
     void subjectTabShowsItsOwnPages();
+    void latePageOfAReplacedRowIsDropped_data();
+    void latePageOfAReplacedRowIsDropped();
     void cardShowsItsEntry_data();
     void cardShowsItsEntry();
     void notStartedPlanDoesNotOpen();
     void openingMovesToFrontAndShowsDetail();
     void offlinePlanOpensWithoutRequest();
     void detailThatDoesNotArriveOpensNothing();
+    void planThatOpensIsTheHistoryFront_data();
+    void planThatOpensIsTheHistoryFront();
     void newerPlanVersionShowsUpdateNotice();
     void versionCheckRunsOncePerRun();
+    void versionCheckWaitsForTheScreenOnShow();
     void newerApplicationShowsUpdateNotice();
     void panelsCloseAndOpen();
     void navigationStoresTheRecord_data();
@@ -302,6 +308,67 @@ void TestTavoroView::subjectTabShowsItsOwnPages()
     QVERIFY(f->waitUntil([view] { return row(view) == QStringList{"a1-1", "a1-2", "+"}; }));
 }
 
+void TestTavoroView::latePageOfAReplacedRowIsDropped_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("shownPages"); // pages of the new row shown when the late page arrives
+    QTest::addColumn<bool>("lost");      // the late page is one that does not arrive
+    QTest::newRow("another tab") << "10002"
+                                 << "s" << 1 << false;
+    QTest::newRow("the same tab again") << "00000"
+                                        << "a" << 1 << false;
+    QTest::newRow("another tab, at its second page") << "10002"
+                                                     << "s" << 2 << false;
+    QTest::newRow("another tab, at its second page, lost page") << "10002"
+                                                                << "s" << 2 << true;
+}
+
+void TestTavoroView::latePageOfAReplacedRowIsDropped()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, prefix);
+    QFETCH(int, shownPages);
+    QFETCH(bool, lost);
+    // Page 2 of the all tab's first row arrives only after the student has tapped a tab.
+    CatalogFixture* fx = f.get();
+    auto held = std::make_shared<std::atomic<bool>>(true);
+    f->server.setResponder(TavoroService::AllCourseListPath,
+                           [fx, held, lost](const RecordingServer::Request& r) {
+                               const int page = CatalogFixture::pageOf(r);
+                               if (page == 2 && held->exchange(false))
+                                   return (lost ? Answer::text(QString(200, u'x')).cutAfterBytes(20)
+                                                : Answer::text(fx->pageAnswer("a", 2)))
+                                       .heldUntil("page2");
+                               return Answer::text(fx->pageAnswer("a", page));
+                           });
+    TavoroView* view = start();
+    QVERIFY(view);
+    view->moreItem_clickHandler();
+    QVERIFY(f->waitUntil([this] { return f->pagesAsked(TavoroService::AllCourseListPath).contains(2); }));
+    view->navItem_clickHandler(tab);
+    QStringList shown;
+    for (int page = 1; page <= shownPages; ++page) {
+        if (page > 1)
+            view->moreItem_clickHandler();
+        shown << prefix + QString::number(page) + "-1" << prefix + QString::number(page) + "-2";
+        QVERIFY(f->waitUntil([view, shown] { return row(view) == shown + QStringList{"+"}; }));
+    }
+
+    f->server.openGate("page2");
+    QVERIFY(f->settle());
+    // The late page belonged to the row that was replaced: the row shown now stays as it is.
+    QCOMPARE(row(view), shown + QStringList{"+"});
+    QCOMPARE(view->pageNum(), shownPages);
+
+    // It goes on with its own pages, none skipped.
+    view->moreItem_clickHandler();
+    const int next = shownPages + 1;
+    shown << prefix + QString::number(next) + "-1" << prefix + QString::number(next) + "-2";
+    QVERIFY(f->waitUntil([view, shown] { return row(view) == shown + QStringList{"+"}; }));
+    QCOMPARE(view->pageNum(), next);
+}
+
 void TestTavoroView::cardShowsItsEntry_data()
 {
     QTest::addColumn<QString>("title");
@@ -406,6 +473,48 @@ void TestTavoroView::detailThatDoesNotArriveOpensNothing()
     QVERIFY(ScreenProbe::toasts(view).contains(HttpConnect::FailureToast));
 }
 
+void TestTavoroView::planThatOpensIsTheHistoryFront_data()
+{
+    QTest::addColumn<bool>("earlierAnswersFirst");
+    QTest::newRow("the earlier tap's answer first") << true;
+    QTest::newRow("the later tap's answer first") << false;
+}
+
+void TestTavoroView::planThatOpensIsTheHistoryFront()
+{
+    QFETCH(bool, earlierAnswersFirst);
+    // Each plan's detail is held until the test lets it go.
+    CatalogFixture* fx = f.get();
+    f->server.setResponder(TavoroService::CourseDataPath, [fx](const RecordingServer::Request& r) {
+        const QString id = CatalogFixture::queryValue(r, "learnPlanId");
+        return Answer::text(fx->detailAnswer(PlanAnswerUpload::planDocument(id))).heldUntil(id);
+    });
+    PlanAnswerUpload::preparePlayer(f->nav, f->server);
+    TavoroView* view = start();
+    QVERIFY(view);
+    QVERIFY(f->settle());
+
+    // Two quick taps: the second plan is the front of the history.
+    view->classItem_clickHandler(card(view, "a1-1"));
+    view->classItem_clickHandler(card(view, "a1-2"));
+    QCOMPARE(historyIds(user), (QStringList{"a1-2", "a1-1"}));
+    QVERIFY(f->waitUntil([this] { return f->server.requestsTo(TavoroService::CourseDataPath).size() == 2; }));
+
+    const QStringList order = earlierAnswersFirst ? QStringList{"a1-1", "a1-2"} : QStringList{"a1-2", "a1-1"};
+    f->server.openGate(order.at(0));
+    QVERIFY(f->waitUntil([] { return HttpConnect::requestsInFlight() == 1; }));
+    f->server.openGate(order.at(1));
+    QVERIFY(f->settle());
+
+    // One detail screen, on the plan at the front of the history, and the uploads name that plan.
+    QCOMPARE(f->nav.kinds(), (QStringList{"TavoroView", "PrepareClassView"}));
+    PrepareClassView* detail = f->detail();
+    QVERIFY(detail && detail->course());
+    QCOMPARE(detail->course()->id(), QStringLiteral("a1-2"));
+    QCOMPARE(user->currentClass()->id(), QStringLiteral("a1-2"));
+    QCOMPARE(PlanAnswerUpload::uploadedPlanId(f->nav, f->server, detail->course()), QStringLiteral("a1-2"));
+}
+
 void TestTavoroView::newerPlanVersionShowsUpdateNotice()
 {
     f->server.setAnswer(
@@ -447,6 +556,40 @@ void TestTavoroView::versionCheckRunsOncePerRun()
     QCOMPARE(f->server.requestsTo(TavoroService::CheckUpdatePath).size(), 1);
     QVERIFY(!view->updatePlaceVisible());
     QVERIFY(f->device.clipboard.isEmpty());
+}
+
+void TestTavoroView::versionCheckWaitsForTheScreenOnShow()
+{
+    f->device.version = "1.0.9";
+    f->server.setAnswer(TavoroService::CheckUpdatePath, Answer::text(CatalogFixture::versionFile(
+                                                            "1.0.10", "http://u.test/tavoro-1.0.10.apk")));
+    // The first page of the first course list screen arrives after the student has left it.
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    CatalogFixture* fx = f.get();
+    f->server.setResponder(TavoroService::AllCourseListPath, [fx, first](const RecordingServer::Request& r) {
+        const Answer answer = Answer::text(fx->pageAnswer("a", CatalogFixture::pageOf(r)));
+        return first->exchange(false) ? answer.heldUntil("late") : answer;
+    });
+    f->nav.reset(QStringLiteral("TavoroView"));
+    QPointer<TavoroView> left = f->courseList();
+    QVERIFY(left);
+    QVERIFY(
+        f->waitUntil([this] { return f->server.requestsTo(TavoroService::AllCourseListPath).size() == 1; }));
+    left->preferencesHandler();
+    QCOMPARE(f->nav.currentKind(), QStringLiteral("PreferencesView"));
+    f->server.openGate("late");
+    QVERIFY(f->settle());
+    QCOMPARE(f->server.requestsTo(TavoroService::CheckUpdatePath).size(), 0);
+    QCOMPARE(TavoroView::STATIC_CONSENT_EXP, 0);
+
+    // The course list shown next starts the check with its first page, and the notice appears.
+    f->nav.pop();
+    TavoroView* view = f->courseList();
+    QVERIFY(view);
+    QVERIFY(f->waitUntil([view] { return view->updatePlaceVisible(); }));
+    QCOMPARE(view->updateUrlText(), QStringLiteral("http://u.test/tavoro-1.0.10.apk"));
+    QCOMPARE(f->server.requestsTo(TavoroService::CheckUpdatePath).size(), 1);
+    QCOMPARE(TavoroView::STATIC_CONSENT_EXP, 1);
 }
 
 void TestTavoroView::newerApplicationShowsUpdateNotice()

@@ -1,4 +1,5 @@
 #include "OwnerCenterFixture.h"
+#include "PlanAnswerUpload.h"
 #include "components/ClassesItemComponent.h"
 
 #include <QUrlQuery>
@@ -44,6 +45,8 @@ private slots:
     void newerPlanShowsTheUpdateNotice();
     void noServerOpensNothing();
     void lateAnswerAfterLeavingMovesNothing();
+    void planThatOpensIsTheHistoryFront_data();
+    void planThatOpensIsTheHistoryFront();
     void navigation();
     void signOut();
     void signOutWithoutRecordDoesNothing();
@@ -249,6 +252,50 @@ void TestOwnerCenter::lateAnswerAfterLeavingMovesNothing()
     f.server.openGate("detail");
     QVERIFY(ScreenFixture::settle());
     QCOMPARE(f.nav.kinds(), (QStringList{"OwnerCenterView", "PreferencesView"}));
+}
+
+void TestOwnerCenter::planThatOpensIsTheHistoryFront_data()
+{
+    QTest::addColumn<bool>("earlierAnswersFirst");
+    QTest::newRow("the earlier tap's answer first") << true;
+    QTest::newRow("the later tap's answer first") << false;
+}
+
+// Two quick taps on two history cards: whichever answer comes first, the plan that opens is the
+// one the second tap put at the front of the history, and its uploads name it.
+void TestOwnerCenter::planThatOpensIsTheHistoryFront()
+{
+    QFETCH(bool, earlierAnswersFirst);
+    OwnerCenterFixture f;
+    OwnerCenterFixture* fx = &f;
+    f.server.setResponder(TavoroService::CourseDataPath, [fx](const RecordingServer::Request& r) {
+        const QString id = QUrlQuery(QString::fromLatin1(r.query)).queryItemValue("learnPlanId");
+        return RecordingServer::Answer::text(fx->detailAnswer(PlanAnswerUpload::planDocument(id)))
+            .heldUntil(id);
+    });
+    PlanAnswerUpload::preparePlayer(f.nav, f.server);
+    UserVO* user = f.storeUser({"A", "B", "C"});
+    f.show<OwnerCenterView>("OwnerCenterView");
+    OwnerCenterView* view = f.ownerCenter();
+    view->historyItem_clickHandler(card(view, "B"));
+    view->historyItem_clickHandler(card(view, "C"));
+    QCOMPARE(ScreenFixture::historyIds(user), (QStringList{"C", "B", "A"}));
+    QVERIFY(ScreenFixture::waitUntil(
+        [&] { return f.server.requestsTo(TavoroService::CourseDataPath).size() == 2; }));
+
+    const QStringList order = earlierAnswersFirst ? QStringList{"B", "C"} : QStringList{"C", "B"};
+    f.server.openGate(order.at(0));
+    QVERIFY(ScreenFixture::waitUntil([] { return HttpConnect::requestsInFlight() == 1; }));
+    f.server.openGate(order.at(1));
+    QVERIFY(ScreenFixture::settle());
+
+    QCOMPARE(f.nav.kinds(), (QStringList{"OwnerCenterView", "PrepareClassView"}));
+    QCOMPARE(f.arrivals.size(), 1);
+    CourseVO* course = f.lastCourse();
+    QVERIFY(course);
+    QCOMPARE(course->id(), QStringLiteral("C"));
+    QCOMPARE(user->currentClass()->id(), QStringLiteral("C"));
+    QCOMPARE(PlanAnswerUpload::uploadedPlanId(f.nav, f.server, course), QStringLiteral("C"));
 }
 
 void TestOwnerCenter::navigation()

@@ -3,6 +3,7 @@
 
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/NativeData.h"
+#include "dataOperation/EscapeCodec.h"
 #include "httpresult/GetBaseDataHttpResult.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/ChannelVO.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <QUrlQuery>
 #include <QtTest>
 
 using Answer = RecordingServer::Answer;
@@ -112,6 +114,7 @@ private slots:
     void downloadFailureNoticeOnlyWithoutResult_data();
     void downloadFailureNoticeOnlyWithoutResult();
 
+    void resultsCarryTheTicketOfTheirRequest();
     void uploadRecordSendsAllEightMembers();
     void uploadRecordKeepsEmptyApartFromUnset();
 
@@ -505,6 +508,56 @@ void TestTavoroService::downloadFailureNoticeOnlyWithoutResult()
     QCOMPARE(DownloadDataObtain::isPlanPresent(kPlanId), package);
     if (package)
         QVERIFY(received > 0);
+}
+
+void TestTavoroService::resultsCarryTheTicketOfTheirRequest()
+{
+    // Two pages and a mark, answered in the reverse order of sending; page 2 cannot be read.
+    const QString emptyPage = EscapeCodec::escape(QStringLiteral("({\"learnplanlist\":[]})"));
+    f->server.setResponder(TavoroService::AllCourseListPath, [emptyPage](const RecordingServer::Request& r) {
+        const QString page =
+            QUrlQuery(QString::fromLatin1(r.query)).queryItemValue(QStringLiteral("currentpage"));
+        return Answer::text(page == QLatin1String("1") ? emptyPage : QStringLiteral("(not json)"))
+            .heldUntil(QStringLiteral("page") + page);
+    });
+    f->server.setAnswer(TavoroService::UploadMarkPath, Answer::text(QStringLiteral("0")).heldUntil("mark"));
+    QVERIFY(QDir().mkpath(f->folders.privateFolder() + QStringLiteral("/BaseData")));
+
+    View* view = f->view.get();
+    TavoroService* service = f->service.get();
+    QList<QPair<QString, TavoroService::RequestTicket>> seen;
+    for (const QString& type : {ServiceResultEvent::AllCourseListStatus, ServiceResultEvent::MarkUploadStatus,
+                                ServiceResultEvent::BaseDataStatus}) {
+        view->addEventListener(type, view, type.toUtf8(), [&seen, service](ServiceResultEvent& e) {
+            seen.append({e.type(), TavoroService::deliveringRequest()});
+            // An answer given at once, inside another request's dispatch, is no result of that one.
+            if (e.type() == ServiceResultEvent::MarkUploadStatus)
+                service->getBaseData();
+        });
+    }
+    TavoroService::RequestTicket lost = 0;
+    const TavoroService::RequestTicket page1 = service->getAllCourseList(QStringLiteral("u"), 1);
+    const TavoroService::RequestTicket page2 = service->getAllCourseList(
+        QStringLiteral("u"), 2, [&lost] { lost = TavoroService::deliveringRequest(); });
+    const TavoroService::UploadTicket mark = service->uploadMark(UploadAnswerContent());
+    QVERIFY(page1 != 0 && page2 != 0 && mark != 0);
+    QVERIFY(page1 != page2 && page2 != mark && mark != page1);
+    QVERIFY(f->server.waitForRequests(3));
+
+    f->server.openGate("mark");
+    QVERIFY(ServiceFixture::waitUntil([&] { return seen.size() == 2; }));
+    f->server.openGate("page2");
+    QVERIFY(ServiceFixture::waitUntil([&] { return lost != 0; }));
+    f->server.openGate("page1");
+    QVERIFY(ServiceFixture::settle());
+
+    using Seen = QPair<QString, TavoroService::RequestTicket>;
+    QCOMPARE(seen, (QList<Seen>{{ServiceResultEvent::MarkUploadStatus, mark},
+                                {ServiceResultEvent::BaseDataStatus, 0},
+                                {ServiceResultEvent::AllCourseListStatus, page1}}));
+    // The notice of the page that could not be read knows its request too.
+    QCOMPARE(lost, page2);
+    QCOMPARE(TavoroService::deliveringRequest(), TavoroService::RequestTicket(0));
 }
 
 void TestTavoroService::uploadRecordSendsAllEightMembers()
