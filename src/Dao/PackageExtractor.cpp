@@ -137,12 +137,16 @@ bool PackageExtractor::open(const QByteArray& bytes)
     return openHeld();
 }
 
-void PackageExtractor::openAsync(const QByteArray& bytes)
+void PackageExtractor::openAsync(const QByteArray& bytes, const QString& spaceFolder)
 {
     if (m_thread)
         return;
     m_bytes = bytes;
-    runOnWorker(Work::Opening, [this] { openHeld(); });
+    m_spaceCheck = Report();
+    runOnWorker(Work::Opening, [this, spaceFolder] {
+        if (openHeld() && !spaceFolder.isEmpty())
+            m_spaceCheck = checkSpace(spaceFolder);
+    });
 }
 
 bool PackageExtractor::openHeld()
@@ -510,20 +514,17 @@ StagedExtraction::~StagedExtraction()
 
 void StagedExtraction::start()
 {
-    m_archive->openAsync(m_package);
+    m_archive->openAsync(m_package, m_stagingDir);
 }
 
 void StagedExtraction::onOpened(bool ok)
 {
     if (!ok) {
         m_failure = PackageExtractor::Failure::NoArchive;
-    } else {
-        // The sizes come from the central directory, already in memory: no worker needed.
-        const PackageExtractor::Report check = m_archive->checkSpace(m_stagingDir);
-        if (!check.ok) {
-            m_failure = check.failure;
-            ok = false;
-        }
+    } else if (!m_archive->spaceCheck().ok) {
+        // Checked on the worker right after opening, before anything is written.
+        m_failure = m_archive->spaceCheck().failure;
+        ok = false;
     }
     QPointer<StagedExtraction> alive(this);
     emit opened(ok);

@@ -105,8 +105,10 @@ public:
     // not a readable ZIP archive (an empty answer is none either).
     bool open(const QByteArray& bytes);
     // The same on a worker thread: checking the structure of thousands of entries takes a while.
-    // `opened` follows on this object's thread.
-    void openAsync(const QByteArray& bytes);
+    // `opened` follows on this object's thread. With `spaceFolder`, the worker then checks the free
+    // space for it as `checkSpace` does; `spaceCheck` holds the result.
+    void openAsync(const QByteArray& bytes, const QString& spaceFolder = QString());
+    const Report& spaceCheck() const { return m_spaceCheck; }
     bool isOpen() const { return m_zip != nullptr; }
     int entryCount() const;
 
@@ -177,6 +179,7 @@ private:
     zip* m_zip = nullptr;
     QString m_prefix;
     Report m_report;
+    Report m_spaceCheck;
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_cancel{false};
     Work m_work = Work::None;
