@@ -180,7 +180,16 @@ QString DownloadDataObtain::stagingArea(const QString& documentsFolder)
 
 bool DownloadDataObtain::isPlanPresent(const QString& id)
 {
-    return PackageExtractor::isPlainSegment(id) && isRealFolder(QFileInfo(libraryFolder() + u'/' + id));
+    if (!PackageExtractor::isPlainSegment(id))
+        return false;
+    // Only a plan that the library lists counts: a folder it cannot list (no readable document,
+    // or one naming another plan) can never be opened or deleted, so it must not keep the plan
+    // from being downloaded again. The new package then replaces it.
+    const QString folder = libraryFolder() + u'/' + id;
+    if (!isRealFolder(QFileInfo(folder)))
+        return false;
+    const std::optional<EntryHeader> header = readEntryHeader(folder + u'/' + id + QStringLiteral(".xml"));
+    return header && header->id == id;
 }
 
 bool DownloadDataObtain::isPlanPresentOrExtracting(const QString& id)

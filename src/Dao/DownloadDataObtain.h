@@ -59,9 +59,10 @@ public:
     static QString stagingArea();
     static QString stagingArea(const QString& documentsFolder);
 
-    // The plan folder exists in the library, or a package of the plan is being extracted: either
-    // way the plan need not (and must not) be requested again. False for an ID that is not one
-    // plain folder name.
+    // The plan folder exists in the library and the library can list it (its document "{ID}.xml"
+    // is well formed and names this ID), or a package of the plan is being extracted: either way
+    // the plan need not (and must not) be requested again. False for an ID that is not one plain
+    // folder name, and for a folder that the library cannot list (a new package replaces it).
     static bool isPlanPresentOrExtracting(const QString& id);
     static bool isPlanPresent(const QString& id);
 

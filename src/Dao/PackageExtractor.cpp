@@ -1,5 +1,7 @@
 #include "Dao/PackageExtractor.h"
 
+#include "Dao/TreeRemoval.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -133,12 +137,16 @@ bool PackageExtractor::open(const QByteArray& bytes)
     return openHeld();
 }
 
-void PackageExtractor::openAsync(const QByteArray& bytes)
+void PackageExtractor::openAsync(const QByteArray& bytes, const QString& spaceFolder)
 {
     if (m_thread)
         return;
     m_bytes = bytes;
-    runOnWorker(Work::Opening, [this] { openHeld(); });
+    m_spaceCheck = Report();
+    runOnWorker(Work::Opening, [this, spaceFolder] {
+        if (openHeld() && !spaceFolder.isEmpty())
+            m_spaceCheck = checkSpace(spaceFolder);
+    });
 }
 
 bool PackageExtractor::openHeld()
@@ -224,37 +232,31 @@ QString PackageExtractor::skipReasonText(SkipReason why)
         return QStringLiteral("symbolic link");
     case SkipReason::NotRegularFile:
         return QStringLiteral("not a regular file");
+    case SkipReason::TooDeep:
+        return QStringLiteral("more than %1 levels deep").arg(MaxDepth);
+    case SkipReason::PathTooLong:
+        return QStringLiteral("path longer than %1 bytes").arg(MaxPathBytes);
     }
     return QString();
 }
 
-PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
+bool PackageExtractor::fitsInFreeSpace(quint64 needed, quint64 availableBytes, quint64 totalBytes)
 {
-    Report report;
-    if (!m_zip) {
-        report.error = QStringLiteral("no archive");
-        return report;
-    }
-    const QByteArray target = targetDir.toUtf8();
-    FileDescriptor root(::open(target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid()) {
-        report.error = systemError("open target", targetDir);
-        return report;
-    }
+    const quint64 reserve = std::max(ReserveBytes, totalBytes / 100 * ReservePercent);
+    return availableBytes >= reserve && needed <= availableBytes - reserve;
+}
 
-    std::vector<char> buffer(SliceBytes);
+bool PackageExtractor::planEntries(Report& report, std::vector<Planned>& planned) const
+{
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        if (m_cancel) {
-            report.error = QStringLiteral("cancelled");
-            return report;
-        }
         const char* rawName = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         zip_stat_t st;
         zip_stat_init(&st);
         if (!rawName || zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) {
             report.error = QStringLiteral("entry %1 unreadable").arg(i);
-            return report;
+            report.failure = Failure::Damaged;
+            return false;
         }
         const QByteArray raw(rawName);
         const std::optional<QString> decoded = decodeName(raw);
@@ -296,44 +298,145 @@ PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
                 continue;
             }
         }
+        if (path->count(u'/') + 1 > MaxDepth) {
+            skip(SkipReason::TooDeep);
+            continue;
+        }
+        if (path->toUtf8().size() > MaxPathBytes) {
+            skip(SkipReason::PathTooLong);
+            continue;
+        }
+        // Without a declared size the entry could inflate to anything: it is taken as damaged.
+        if (!(st.valid & ZIP_STAT_SIZE)) {
+            report.error = QStringLiteral("entry %1 declares no size").arg(*path);
+            report.failure = Failure::Damaged;
+            return false;
+        }
+        // Saturates: entries declaring nearly 2^64 bytes each must not wrap around to a small sum.
+        if (__builtin_add_overflow(report.declaredBytes, st.size, &report.declaredBytes))
+            report.declaredBytes = std::numeric_limits<quint64>::max();
+        planned.push_back({zip_uint64_t(i), *path, st.size});
+    }
+    return true;
+}
 
-        QStringList dirs = path->split(u'/');
+bool PackageExtractor::checkSpaceOf(int fd, const QString& targetDir, Report& report)
+{
+    struct statvfs fs;
+    if (::fstatvfs(fd, &fs) != 0) {
+        report.error = systemError("statvfs", targetDir);
+        report.failure = Failure::WriteError;
+        return false;
+    }
+    const quint64 unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    const quint64 available = quint64(fs.f_bavail) * unit;
+    const quint64 total = quint64(fs.f_blocks) * unit;
+    if (fitsInFreeSpace(report.declaredBytes, available, total))
+        return true;
+    report.error = QStringLiteral("%1 bytes declared, %2 of %3 free in %4")
+                       .arg(report.declaredBytes)
+                       .arg(available)
+                       .arg(total)
+                       .arg(targetDir);
+    report.failure = Failure::NoSpace;
+    return false;
+}
+
+PackageExtractor::Report PackageExtractor::checkSpace(const QString& targetDir) const
+{
+    Report report;
+    if (!m_zip) {
+        report.error = QStringLiteral("no archive");
+        report.failure = Failure::NoArchive;
+        return report;
+    }
+    FileDescriptor root(::open(QFile::encodeName(targetDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) {
+        report.error = systemError("open target", targetDir);
+        report.failure = Failure::WriteError;
+        return report;
+    }
+    std::vector<Planned> planned;
+    report.ok = planEntries(report, planned) && checkSpaceOf(root.get(), targetDir, report);
+    return report;
+}
+
+PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
+{
+    Report report;
+    if (!m_zip) {
+        report.error = QStringLiteral("no archive");
+        report.failure = Failure::NoArchive;
+        return report;
+    }
+    FileDescriptor root(::open(QFile::encodeName(targetDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) {
+        report.error = systemError("open target", targetDir);
+        report.failure = Failure::WriteError;
+        return report;
+    }
+    std::vector<Planned> planned;
+    if (!planEntries(report, planned) || !checkSpaceOf(root.get(), targetDir, report))
+        return report;
+
+    auto fail = [&report](Failure failure, QString error) {
+        report.failure = failure;
+        report.error = std::move(error);
+        return report;
+    };
+    // A write that fails for lack of space is told apart from other refusals of the file system.
+    auto writeFailure = [] {
+        return errno == ENOSPC || errno == EDQUOT ? Failure::NoSpace : Failure::WriteError;
+    };
+
+    std::vector<char> buffer(SliceBytes);
+    for (const Planned& entry : planned) {
+        if (m_cancel)
+            return fail(Failure::Cancelled, QStringLiteral("cancelled"));
+        const QString& path = entry.path;
+        QStringList dirs = path.split(u'/');
         const QString leaf = dirs.takeLast();
-        FileDescriptor folder = openFolders(root.get(), dirs, &report.error);
+        QString error;
+        FileDescriptor folder = openFolders(root.get(), dirs, &error);
         if (!folder.valid())
-            return report;
+            return fail(writeFailure(), error);
         FileDescriptor out(::openat(folder.get(), leaf.toUtf8().constData(),
                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!out.valid()) {
-            report.error = systemError("create", *path);
-            return report;
-        }
-        zip_file_t* in = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
-        if (!in) {
-            report.error =
-                QStringLiteral("open entry %1: %2").arg(*path, QString::fromLocal8Bit(zip_strerror(m_zip)));
-            return report;
-        }
+        if (!out.valid())
+            return fail(writeFailure(), systemError("create", path));
+        zip_file_t* in = zip_fopen_index(m_zip, entry.index, 0);
+        if (!in)
+            return fail(
+                Failure::Damaged,
+                QStringLiteral("open entry %1: %2").arg(path, QString::fromLocal8Bit(zip_strerror(m_zip))));
         zip_uint64_t total = 0;
         bool failed = false;
         for (;;) {
             if (m_cancel) {
-                report.error = QStringLiteral("cancelled");
+                fail(Failure::Cancelled, QStringLiteral("cancelled"));
                 failed = true;
                 break;
             }
             // The CRC is checked by libzip at the end of the entry: a damaged entry fails here.
             const zip_int64_t n = zip_fread(in, buffer.data(), SliceBytes);
             if (n < 0) {
-                report.error =
-                    QStringLiteral("read %1: %2").arg(*path, QString::fromLocal8Bit(zip_file_strerror(in)));
+                fail(Failure::Damaged,
+                     QStringLiteral("read %1: %2").arg(path, QString::fromLocal8Bit(zip_file_strerror(in))));
                 failed = true;
                 break;
             }
             if (n == 0)
                 break;
+            // libzip would only notice at the end of the entry, after writing all of it.
+            if (zip_uint64_t(n) > entry.size - total) {
+                fail(
+                    Failure::Damaged,
+                    QStringLiteral("read %1: inflates past its declared %2 bytes").arg(path).arg(entry.size));
+                failed = true;
+                break;
+            }
             if (!writeAll(out.get(), buffer.data(), n)) {
-                report.error = systemError("write", *path);
+                fail(writeFailure(), systemError("write", path));
                 failed = true;
                 break;
             }
@@ -342,19 +445,14 @@ PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
         const int closeError = zip_fclose(in);
         if (failed)
             return report;
-        if (closeError != 0) {
-            report.error = QStringLiteral("read %1: error %2").arg(*path).arg(closeError);
-            return report;
-        }
-        if ((st.valid & ZIP_STAT_SIZE) && total != st.size) {
-            report.error = QStringLiteral("read %1: %2 of %3 bytes").arg(*path).arg(total).arg(st.size);
-            return report;
-        }
-        if (out.closeChecked() != 0) {
-            report.error = systemError("close", *path);
-            return report;
-        }
-        report.written << *path;
+        if (closeError != 0)
+            return fail(Failure::Damaged, QStringLiteral("read %1: error %2").arg(path).arg(closeError));
+        if (total != entry.size)
+            return fail(Failure::Damaged,
+                        QStringLiteral("read %1: %2 of %3 bytes").arg(path).arg(total).arg(entry.size));
+        if (out.closeChecked() != 0)
+            return fail(writeFailure(), systemError("close", path));
+        report.written << path;
     }
     report.ok = true;
     return report;
@@ -416,11 +514,18 @@ StagedExtraction::~StagedExtraction()
 
 void StagedExtraction::start()
 {
-    m_archive->openAsync(m_package);
+    m_archive->openAsync(m_package, m_stagingDir);
 }
 
 void StagedExtraction::onOpened(bool ok)
 {
+    if (!ok) {
+        m_failure = PackageExtractor::Failure::NoArchive;
+    } else if (!m_archive->spaceCheck().ok) {
+        // Checked on the worker right after opening, before anything is written.
+        m_failure = m_archive->spaceCheck().failure;
+        ok = false;
+    }
     QPointer<StagedExtraction> alive(this);
     emit opened(ok);
     if (!alive)
@@ -438,6 +543,10 @@ void StagedExtraction::onExtracted(bool ok)
         QDir().mkpath(QFileInfo(m_finalPath).absolutePath());
         placed = replaceByRename(m_placedDir, m_finalPath, m_stagingDir + QStringLiteral(".old"));
     }
+    if (!ok)
+        m_failure = m_archive->report().failure;
+    else if (!placed)
+        m_failure = PackageExtractor::Failure::WriteError;
     finish(placed);
 }
 
@@ -470,11 +579,5 @@ bool StagedExtraction::replaceByRename(const QString& from, const QString& to, c
 
 bool StagedExtraction::removePath(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isDir()))
-        return QFile::remove(path);
-    if (!info.exists())
-        return !info.isSymLink();
-    // Removes links found inside as links; never descends through them.
-    return QDir(path).removeRecursively();
+    return TreeRemoval::remove(path);
 }

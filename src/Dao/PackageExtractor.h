@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct zip;
 
@@ -24,10 +25,17 @@ struct zip;
 //
 // Entries that are skipped: folder entries (a name ending in "/"), entries of compressed size 0,
 // names that would lead outside the target (absolute, "..", a backslash, a drive letter, not
-// decodable), names outside the required prefix, and everything that is not a regular file
-// (symbolic links and devices are never created, not even as plain files). Everything else is
-// written as a regular file; if one of them cannot be written completely (storage full, a read or
-// CRC error, a name the file system refuses), the extraction fails as a whole.
+// decodable), names outside the required prefix, everything that is not a regular file (symbolic
+// links and devices are never created, not even as plain files), and paths deeper than MaxDepth
+// levels or longer than MaxPathBytes (such a tree could not be handled by path afterwards).
+// Everything else is written as a regular file; if one of them cannot be written completely
+// (storage full, a read or CRC error, a name the file system refuses), the extraction fails as a
+// whole.
+//
+// An archive cannot fill the phone's storage: before anything is written, the sizes that the
+// entries to be written declare must fit in the free space of the target's file system, keeping
+// a reserve free for everybody else (`fitsInFreeSpace`); while writing, an entry whose content
+// inflates past its declared size fails the extraction at once, before the excess is written.
 class PackageExtractor : public QObject
 {
     Q_OBJECT
@@ -39,9 +47,36 @@ public:
         OutsideTarget,
         OutsidePrefix,
         SymbolicLink,
-        NotRegularFile
+        NotRegularFile,
+        TooDeep,
+        PathTooLong
     };
     Q_ENUM(SkipReason)
+
+    // Why an extraction failed.
+    enum class Failure
+    {
+        None,
+        // No archive is open.
+        NoArchive,
+        // The entries do not fit in the free space with the reserve, or the storage ran full.
+        NoSpace,
+        // An entry cannot be read as it declares itself: unreadable, a CRC error, inflating past
+        // its declared size, or shorter than it.
+        Damaged,
+        // The file system refused to create or write a file (other than for lack of space).
+        WriteError,
+        Cancelled
+    };
+    Q_ENUM(Failure)
+
+    // Entries with more path levels (folders and the file) than this are skipped.
+    static constexpr int MaxDepth = 64;
+    // Entries whose relative path is longer than this many bytes (UTF-8) are skipped.
+    static constexpr int MaxPathBytes = 1024;
+    // What must stay free on the target's file system: the larger of these two.
+    static constexpr quint64 ReserveBytes = quint64(64) << 20;
+    static constexpr int ReservePercent = 5;
 
     struct Skipped
     {
@@ -57,6 +92,9 @@ public:
         QList<Skipped> skipped;
         // Why the extraction failed, for diagnostics; never shown to the user.
         QString error;
+        Failure failure = Failure::None;
+        // The sum of the sizes that the entries to be written declare.
+        quint64 declaredBytes = 0;
     };
 
     explicit PackageExtractor(QObject* parent = nullptr);
@@ -67,8 +105,10 @@ public:
     // not a readable ZIP archive (an empty answer is none either).
     bool open(const QByteArray& bytes);
     // The same on a worker thread: checking the structure of thousands of entries takes a while.
-    // `opened` follows on this object's thread.
-    void openAsync(const QByteArray& bytes);
+    // `opened` follows on this object's thread. With `spaceFolder`, the worker then checks the free
+    // space for it as `checkSpace` does; `spaceCheck` holds the result.
+    void openAsync(const QByteArray& bytes, const QString& spaceFolder = QString());
+    const Report& spaceCheck() const { return m_spaceCheck; }
     bool isOpen() const { return m_zip != nullptr; }
     int entryCount() const;
 
@@ -76,8 +116,16 @@ public:
     // the others are skipped. Empty (the default): every entry.
     void setRequiredPrefix(const QString& prefix) { m_prefix = prefix; }
 
-    // Extracts into the existing folder `targetDir`, blocking the calling thread.
+    // Extracts into the existing folder `targetDir`, blocking the calling thread. Checks the free
+    // space first, as `checkSpace` does.
     Report extractTo(const QString& targetDir);
+
+    // Writes nothing: which entries would be skipped, the bytes the others declare, and whether
+    // these fit in the free space of the file system of `targetDir` (ok; failure NoSpace if not).
+    Report checkSpace(const QString& targetDir) const;
+    // `needed` bytes fit on a file system of `totalBytes` with `availableBytes` free when the larger
+    // of ReserveBytes and ReservePercent of its size stays free after them.
+    static bool fitsInFreeSpace(quint64 needed, quint64 availableBytes, quint64 totalBytes);
 
     // Extracts into `targetDir` on a worker thread and returns at once; `finished` follows on this
     // object's thread, after the last entry.
@@ -110,8 +158,20 @@ private:
         Extracting
     };
 
+    struct Planned
+    {
+        quint64 index;
+        QString path;
+        quint64 size;
+    };
+
     void close();
     bool openHeld();
+    // The entries to be written, in archive order; the skipped ones go into `report`. False (with
+    // the failure in `report`) when an entry cannot even be described.
+    bool planEntries(Report& report, std::vector<Planned>& planned) const;
+    // Whether `report.declaredBytes` fit on the file system of the folder `fd`.
+    static bool checkSpaceOf(int fd, const QString& targetDir, Report& report);
     void runOnWorker(Work work, std::function<void()> job);
     void workerDone();
 
@@ -119,6 +179,7 @@ private:
     zip* m_zip = nullptr;
     QString m_prefix;
     Report m_report;
+    Report m_spaceCheck;
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_cancel{false};
     Work m_work = Work::None;
@@ -147,6 +208,8 @@ public:
     const QString& stagingDir() const { return m_stagingDir; }
     const QString& finalPath() const { return m_finalPath; }
     const PackageExtractor::Report& report() const { return m_archive->report(); }
+    // Why the extraction ended without its result in place; None while it runs or when it succeeded.
+    PackageExtractor::Failure failure() const { return m_failure; }
 
     // Moves `from` onto `to` in one rename; an existing `to` is first moved aside to `aside` and
     // deleted after, or put back when the rename fails.
@@ -155,8 +218,9 @@ public:
     static bool removePath(const QString& path);
 
 signals:
-    // The package has been read as a ZIP archive (true), or it is none (false, and `ended` follows
-    // at once). Nothing has been written yet.
+    // The package has been read as a ZIP archive and what it declares fits in the free space of
+    // the staging folder's file system (true); or it is none, or it does not fit (false, `failure`
+    // tells which, and `ended` follows at once). Nothing has been written yet.
     void opened(bool ok);
     // After the last entry: true when the result is in place (or there was nothing to place).
     void ended(bool ok);
@@ -173,4 +237,5 @@ private:
     QString m_placedDir;
     QString m_finalPath;
     bool m_done = false;
+    PackageExtractor::Failure m_failure = PackageExtractor::Failure::None;
 };

@@ -30,6 +30,8 @@ public:
     QString kind() const { return QStringLiteral("classItem"); }
     const QString& id() const { return m_id; }
     // The cover picture: a URL, a file URL, or an application picture path such as "assets/class1.jpg".
+    // An entry's file URL whose file is gone (a history entry of a deleted download) shows
+    // "assets/class1.jpg" instead; the entry itself keeps its URL.
     const QString& imgSource() const { return m_imgSource; }
     const QString& title() const { return m_title; }
     // The title as the card shows it, cut once when the card was made.
@@ -41,8 +43,11 @@ public:
     // A plan whose release text ends in "开始" has not started and does not open.
     bool hasNotStarted() const;
 
-    // A title longer than `limit` 16-bit code units: its first `limit` followed by "...".
+    // A title longer than `limit` 16-bit code units: its first `limit` followed by "..." (one fewer
+    // when the cut would split a surrogate pair, see TextCut).
     static QString cutTitle(const QString& title, int limit = TitleLimit);
+    // The cover that a card shows for the entry's `imgSource` (see imgSource()).
+    static QString shownCover(const QString& imgSource);
 
 signals:
     // A tap on the card, forwarded by the page; the screen that shows the card decides what it does.

@@ -1,9 +1,11 @@
 #include "components/DownloadClassesItemComponent.h"
 
+#include "dataOperation/TextCut.h"
+
 QString DownloadClassesItemComponent::shownTitle(const QString& title)
 {
     if (title.size() > TitleLength)
-        return title.left(TitleLength) + QStringLiteral("...");
+        return TextCut::cut(title, TitleLength, u"...");
     // An entry without a title shows an empty one, never a null text.
     return title.isNull() ? QStringLiteral("") : title;
 }

@@ -1,5 +1,6 @@
 #include "components/PeriodListComponent.h"
 
+#include "dataOperation/TextCut.h"
 #include "model/vo/PeriodVO.h"
 
 PeriodListComponent::PeriodListComponent(const QString& title, PeriodVO* period, bool isPlaying,
@@ -21,7 +22,5 @@ QString PeriodListComponent::fullTitle() const
 
 QString PeriodListComponent::shortTitle(const QString& title)
 {
-    if (title.size() <= TitleLimit)
-        return title;
-    return title.left(TitleLimit) + QStringLiteral("..");
+    return TextCut::cut(title, TitleLimit, u"..");
 }

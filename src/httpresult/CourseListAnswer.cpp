@@ -18,8 +18,10 @@ namespace {
 //
 // It accepts exactly the texts that the platform's JSON reader (QJsonDocument) accepts, leniencies
 // included, so that a page the server has always got away with is never dropped: control characters
-// inside strings, unknown escapes ("\x" is "x"), numbers such as "1." and ".5", a byte order mark in
-// front. Nesting is limited as there, so that a hostile answer cannot exhaust the stack.
+// inside strings, unknown escapes of an ASCII character ("\x" is "x"; a backslash before any other
+// character is refused, as there), numbers such as "1." and ".5", a byte order mark in front. A byte
+// order mark inside a string is an ordinary character, there as here. Nesting is limited as there,
+// so that a hostile answer cannot exhaust the stack.
 class ListReader
 {
 public:
@@ -330,8 +332,13 @@ private:
                     c = char16_t(code);
                     break;
                 }
-                default: // '"', '\\', '/' and any other character stand for themselves
+                default:
+                    // '"', '\\', '/' and any other ASCII character stand for themselves. The platform's
+                    // reader escapes single bytes of UTF-8: after a backslash, the first byte of a longer
+                    // character is taken as the escaped one, and the rest of it is then invalid.
                     c = m_p[-1];
+                    if (c >= 0x80)
+                        return false;
                     break;
                 }
             }

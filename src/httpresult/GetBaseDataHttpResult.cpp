@@ -2,6 +2,7 @@
 
 #include "Dao/NativeData.h"
 #include "Dao/PackageExtractor.h"
+#include "dataOperation/PopmanagerTip.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -32,6 +33,33 @@ void endFor(View* view, bool ok)
     if (ok)
         view->dispatchEvent(ServiceResultEvent(ServiceResultEvent::BaseDataStatus));
     view->releaseRequest();
+}
+
+// One toast, on the screen that asked last (the one most likely on show).
+void tellFailure(const QList<QPointer<View>>& waiting, PackageExtractor::Failure failure)
+{
+    QString toast;
+    switch (failure) {
+    case PackageExtractor::Failure::NoSpace:
+        toast = GetBaseDataHttpResult::NoSpaceToast;
+        break;
+    case PackageExtractor::Failure::Damaged:
+        toast = GetBaseDataHttpResult::DamagedToast;
+        break;
+    case PackageExtractor::Failure::WriteError:
+        toast = GetBaseDataHttpResult::NotSavedToast;
+        break;
+    case PackageExtractor::Failure::None:
+    case PackageExtractor::Failure::NoArchive:
+    case PackageExtractor::Failure::Cancelled:
+        return;
+    }
+    for (auto it = waiting.crbegin(); it != waiting.crend(); ++it) {
+        if (*it) {
+            PopmanagerTip().toast(*it, toast);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -98,6 +126,8 @@ void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
         const QList<QPointer<View>> waiting = running().waiting;
         running().job.clear();
         running().waiting.clear();
+        if (!ok)
+            tellFailure(waiting, job->failure());
         for (const QPointer<View>& view : waiting)
             endFor(view, ok);
         emit notifier()->extractionEnded(ok);

@@ -31,6 +31,13 @@ signals:
 class GetBaseDataHttpResult : public IHttpResult
 {
 public:
+    // The one toast of a package that is refused or fails, on the screen that waits for it last.
+    // A package whose entries declare more than the free space allows (see PackageExtractor) is
+    // refused before anything is written.
+    static inline const QString NoSpaceToast = QStringLiteral("存储空间不足，无法保存基础数据包！");
+    static inline const QString DamagedToast = QStringLiteral("基础数据包有误，无法保存！");
+    static inline const QString NotSavedToast = QStringLiteral("无法保存基础数据包！");
+
     explicit GetBaseDataHttpResult(View* view);
 
     void httpResult(const HttpAnswer& answer) override;

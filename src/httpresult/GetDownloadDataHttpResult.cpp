@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace {
 
@@ -60,6 +61,23 @@ QStringList GetDownloadDataHttpResult::activeStagingFolders()
     return folders;
 }
 
+QString GetDownloadDataHttpResult::failureToast(PackageExtractor::Failure failure)
+{
+    switch (failure) {
+    case PackageExtractor::Failure::NoSpace:
+        return NoSpaceToast;
+    case PackageExtractor::Failure::Damaged:
+        return DamagedToast;
+    case PackageExtractor::Failure::WriteError:
+        return NotSavedToast;
+    case PackageExtractor::Failure::None:
+    case PackageExtractor::Failure::NoArchive:
+    case PackageExtractor::Failure::Cancelled:
+        break;
+    }
+    return QString();
+}
+
 void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
 {
     // The ID becomes a folder name: anything else than one plain name could lead out of the library.
@@ -80,18 +98,32 @@ void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
     running().append({m_planId, job});
     const QString planId = m_planId;
     const QPointer<View> view = screen();
-    QObject::connect(job, &StagedExtraction::opened, notifier(), [view](bool ok) {
-        // An answer that is no ZIP archive ends without a word.
+    // Whether the screen has been told that the plan is downloaded.
+    auto announced = std::make_shared<bool>(false);
+    QObject::connect(job, &StagedExtraction::opened, notifier(), [view, announced](bool ok) {
+        // An answer that is no ZIP archive ends without a word; one that does not fit is told at
+        // its end.
         if (!ok || !view)
             return;
+        *announced = true;
         PopmanagerTip tip;
         tip.toast(view, DoneToast);
         ServiceResultEvent event(ServiceResultEvent::DownloadDataStatus);
         event.data = true;
         view->dispatchEvent(event);
     });
-    QObject::connect(job, &StagedExtraction::ended, notifier(), [job, planId](bool ok) {
+    QObject::connect(job, &StagedExtraction::ended, notifier(), [job, planId, view, announced](bool ok) {
         forget(job);
+        const QString toast = ok ? QString() : failureToast(job->failure());
+        if (!toast.isEmpty() && view) {
+            PopmanagerTip().toast(view, toast);
+            // Refused before the announcement: the screen still waits for the answer to its request.
+            if (!*announced) {
+                ServiceResultEvent event(ServiceResultEvent::DownloadDataStatus);
+                event.data = false;
+                view->dispatchEvent(event);
+            }
+        }
         emit notifier()->extractionEnded(planId, ok);
     });
     QObject::connect(job, &QObject::destroyed, notifier(), [job] { forget(job); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dao/PackageExtractor.h"
 #include "httpresult/IHttpResult.h"
 
 #include <QObject>
@@ -28,12 +29,20 @@ signals:
 // library never holds half a plan. From `httpResult` to that rename the plan counts as present
 // (`isExtracting`), so it is not requested a second time. A plan ID that is not one plain folder
 // name is never extracted; an answer that is not a readable ZIP archive, or a staging folder that
-// cannot be made, gives no toast and no event. An extraction that fails later (storage full, a
-// damaged entry) removes its staging folder and leaves the library as it was.
+// cannot be made, gives no toast and no event. A package whose entries declare more than the free
+// space of the documents' file system allows (see PackageExtractor) is refused before that
+// announcement: the toast "存储空间不足，无法保存该课程！" and "downloadData" with data false instead.
+// An extraction that fails later (storage full, a damaged entry, an entry inflating past its
+// declared size) removes its staging folder, leaves the library as it was and shows one toast
+// saying why (`failureToast`).
 class GetDownloadDataHttpResult : public IHttpResult
 {
 public:
     static inline const QString DoneToast = QStringLiteral("下载完毕！");
+    // The one toast of a package that is refused or fails, by why (see `failureToast`).
+    static inline const QString NoSpaceToast = QStringLiteral("存储空间不足，无法保存该课程！");
+    static inline const QString DamagedToast = QStringLiteral("课程包有误，无法保存该课程！");
+    static inline const QString NotSavedToast = QStringLiteral("无法保存该课程！");
 
     GetDownloadDataHttpResult(View* view, QString planId);
 
@@ -48,6 +57,10 @@ public:
 
     // Where the start and end of every plan extraction of the process are announced.
     static PlanExtractionNotifier* notifier();
+
+    // The toast for an extraction that ended with `failure`; empty for none (no failure, no ZIP
+    // archive at all, or the application ending).
+    static QString failureToast(PackageExtractor::Failure failure);
 
 private:
     QString m_planId;

@@ -2,6 +2,7 @@
 
 #include "Dao/DownloadDataObtain.h"
 #include "components/ClassesItemComponent.h"
+#include "dataOperation/TextCut.h"
 #include "model/vo/CourseVO.h"
 #include "platform/Device.h"
 #include "platform/LocalStore.h"
@@ -17,9 +18,7 @@ LocalStore* userStore()
 
 QString OwnerCenterView::shownUserName(const QString& userName)
 {
-    if (userName.size() > UserNameLength)
-        return userName.left(UserNameLength) + QStringLiteral("...");
-    return userName;
+    return TextCut::cut(userName, UserNameLength, u"...");
 }
 
 OwnerCenterView::OwnerCenterView(QObject* parent)

@@ -2,6 +2,7 @@
 #include "LibraryFixture.h"
 #include "TestFolders.h"
 #include "ZipFixture.h"
+#include "components/ToastLabelComponent.h"
 #include "httpresult/GetBaseDataHttpResult.h"
 #include "model/vo/ChannelVO.h"
 #include "model/vo/GradeVO.h"
@@ -9,6 +10,7 @@
 #include "model/vo/TextBookVO.h"
 
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QStringEncoder>
 #include <QtTest>
 #include <memory>
@@ -67,6 +69,16 @@ ZipFixture basePackage()
                        "TextBookID":20038.5}])"));
 }
 
+QStringList toasts(const View& view)
+{
+    QStringList out;
+    for (QObject* e : view.popups()->elements()) {
+        if (auto* t = qobject_cast<ToastLabelComponent*>(e))
+            out << t->toastStr();
+    }
+    return out;
+}
+
 bool extract(View& view, const QByteArray& package, bool* ok)
 {
     QSignalSpy ended(GetBaseDataHttpResult::notifier(), &BaseDataExtractionNotifier::extractionEnded);
@@ -102,6 +114,8 @@ private slots:
     void unreadableAnswer();
     void cutShortExtractionIsFetchedAgain();
     void hostileNamesStayInside();
+    void packageBeyondTheFreeSpaceIsRefused();
+    void entryInflatingPastItsDeclaredSizeFails();
 };
 
 void TestBaseData::listsFromGbkText()
@@ -422,6 +436,48 @@ void TestBaseData::hostileNamesStayInside()
                           "private/BaseData/C0001/10002/TEXTBOOK.json", "private/BaseData/C0001/SUBJECT.json",
                           "private/BaseData/CHANNEL.json", "private/BaseData/link/",
                           "private/BaseData/link/planted.txt"}));
+}
+
+void TestBaseData::packageBeyondTheFreeSpaceIsRefused()
+{
+    TestFolders folders;
+    // Entries of one byte declaring 4 GiB each, more in all than the file system has free.
+    const quint32 declared = 0xFFFFFFFEu;
+    const qint64 count = QStorageInfo(folders.privateFolder()).bytesAvailable() / declared + 2;
+    ZipFixture fixture = basePackage();
+    for (qint64 i = 0; i < count; ++i)
+        fixture.file(QString("BaseData/big/e%1.bin").arg(i), "x", true);
+    QByteArray package = fixture.bytes();
+    for (qint64 i = 0; i < count; ++i)
+        package =
+            ZipFixture::withDeclaredSize(package, QString("BaseData/big/e%1.bin").arg(i).toUtf8(), declared);
+    View view("preferences");
+    QSignalSpy events(&view, &EventDispatcher::eventDispatched);
+    bool ok = true;
+    QVERIFY(extract(view, package, &ok));
+    QVERIFY(!ok);
+    QCOMPARE(events.count(), 0);
+    QCOMPARE(toasts(view), QStringList{GetBaseDataHttpResult::NoSpaceToast});
+    QVERIFY(!NativeData::isPresent());
+    QCOMPARE(tree(folders.privateFolder()), QStringList());
+    QCOMPARE(view.pendingRequests(), 0);
+}
+
+void TestBaseData::entryInflatingPastItsDeclaredSizeFails()
+{
+    TestFolders folders;
+    const QByteArray package = ZipFixture::withDeclaredSize(
+        basePackage().file("BaseData/bomb.bin", QByteArray(8 << 20, '\0')).bytes(), "BaseData/bomb.bin",
+        1000);
+    View view("preferences");
+    QSignalSpy events(&view, &EventDispatcher::eventDispatched);
+    bool ok = true;
+    QVERIFY(extract(view, package, &ok));
+    QVERIFY(!ok);
+    QCOMPARE(events.count(), 0);
+    QCOMPARE(toasts(view), QStringList{GetBaseDataHttpResult::DamagedToast});
+    QVERIFY(!NativeData::isPresent());
+    QCOMPARE(tree(folders.privateFolder()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestBaseData)

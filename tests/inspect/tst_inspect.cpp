@@ -30,11 +30,15 @@ struct Run
     QJsonObject json;
 };
 
-Run inspect(const QStringList& args, const QString& tz = QStringLiteral("UTC"))
+// `tmpDir`, when given, is the tool's folder for temporary files (TMPDIR).
+Run inspect(const QStringList& args, const QString& tz = QStringLiteral("UTC"),
+            const QString& tmpDir = QString())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TZ"), tz);
+    if (!tmpDir.isEmpty())
+        env.insert(QStringLiteral("TMPDIR"), tmpDir);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TAVORO_INSPECT_PATH), args);
     Run run;
@@ -144,6 +148,9 @@ private slots:
     void offlineReadingChangesNothing();
     void usageErrors_data();
     void usageErrors();
+    void packagesLeaveNoTemporaryFiles_data();
+    void packagesLeaveNoTemporaryFiles();
+    void baseDataOutputGrowsLinearly();
 
 private:
     // A documents folder with every case of the scan.
@@ -620,6 +627,98 @@ void TestInspect::usageErrors()
     const Run run = inspect(args);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.contains("usage"));
+}
+
+void TestInspect::packagesLeaveNoTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("zip");
+    QByteArray deep;
+    for (int i = 0; i < 2100; ++i)
+        deep += "d/";
+    deep += "f.txt";
+    const QByteArray plan = "<plan ID=\"P1\"><segment name=\"S\"></segment></plan>";
+    QTest::newRow("package") << "package" << ZipFixture().file("P1.xml", plan).bytes();
+    QTest::newRow("package nested past PATH_MAX")
+        << "package" << ZipFixture().file("P1.xml", plan).file(deep, "deep").bytes();
+    const QByteArray content = "a stored entry whose bytes get damaged on the way";
+    QTest::newRow("package that fails")
+        << "package"
+        << ZipFixture::corruptContent(ZipFixture().file("P1.xml", plan).file("x.bin", content, true).bytes(),
+                                      content);
+    QTest::newRow("basedata") << "basedata" << ZipFixture().file("BaseData/CHANNEL.json", "[]").bytes();
+    QTest::newRow("basedata nested past PATH_MAX")
+        << "basedata"
+        << ZipFixture().file("BaseData/CHANNEL.json", "[]").file("BaseData/" + deep, "deep").bytes();
+}
+
+// The tool writes only into temporary folders of its own and removes them, whatever the package.
+void TestInspect::packagesLeaveNoTemporaryFiles()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, zip);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("in.zip"), zip);
+    QTemporaryDir tmp;
+    QStringList args{QStringLiteral("--json"), command, path};
+    if (command == QLatin1String("package"))
+        args << QStringLiteral("--id") << QStringLiteral("P1");
+    const Run run = inspect(args, QStringLiteral("UTC"), tmp.path());
+    QVERIFY2(run.exitCode == 0 || run.exitCode == 1, run.err.constData());
+    QCOMPARE(
+        QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList());
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{"in.zip"});
+}
+
+// Lists whose records repeat one code: every list file is read and shown once, so twice the records
+// give about twice the output, not sixteen times (the lists nest four deep).
+void TestInspect::baseDataOutputGrowsLinearly()
+{
+    auto package = [](int n) {
+        auto list = [n](const QString& record) {
+            QStringList records;
+            for (int i = 0; i < n; ++i)
+                records << record;
+            return gbk(u'[' + records.join(u',') + u']');
+        };
+        return ZipFixture()
+            .file("BaseData/CHANNEL.json",
+                  list(QStringLiteral("{\"ChannelCode\":\"C1\",\"ChannelName\":\"小学\"}")))
+            .file("BaseData/C1/SUBJECT.json",
+                  list(QStringLiteral(
+                      "{\"SubjectID\":\"S1\",\"SubjectName\":\"小学数学\",\"ChannelCode\":\"C1\"}")))
+            .file("BaseData/C1/S1/TEXTBOOK.json",
+                  list(QStringLiteral("{\"TextBookID\":\"T1\",\"TextBookName\":\"人教版\"}")))
+            .file("BaseData/C1/S1/T1/GRADELEVEL.json",
+                  list(QStringLiteral("{\"GradeCode\":\"G1\",\"GradeName\":\"一年级\"}")))
+            .bytes();
+    };
+    QTemporaryDir dir;
+    qint64 sizes[2][2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const int n = 8 << i;
+        const QString path = writeFile(dir, QStringLiteral("b%1.zip").arg(n), package(n));
+        const Run json = inspect({QStringLiteral("--json"), QStringLiteral("basedata"), path});
+        QCOMPARE(json.exitCode, 0);
+        const Run text = inspect({QStringLiteral("basedata"), path});
+        QCOMPARE(text.exitCode, 0);
+        sizes[i][0] = json.out.size();
+        sizes[i][1] = text.out.size();
+        // Every record is there; the lists below a code are shown with its first record.
+        const QJsonArray channels = json.json.value("channels").toArray();
+        QCOMPARE(channels.size(), n);
+        const QJsonArray subjects = channels.at(0).toObject().value("subjects").toArray();
+        QCOMPARE(subjects.size(), n);
+        const QJsonArray textBooks = subjects.at(0).toObject().value("textBooks").toArray();
+        QCOMPARE(textBooks.size(), n);
+        QCOMPARE(textBooks.at(0).toObject().value("grades").toArray().size(), n);
+    }
+    for (int kind = 0; kind < 2; ++kind)
+        QVERIFY2(sizes[1][kind] < 3 * sizes[0][kind],
+                 qPrintable(QStringLiteral("%1 then %2 bytes").arg(sizes[0][kind]).arg(sizes[1][kind])));
 }
 
 QTEST_GUILESS_MAIN(TestInspect)

@@ -71,3 +71,42 @@ QByteArray ZipFixture::corruptContent(QByteArray archive, const QByteArray& cont
     archive[at] = char(archive[at] ^ 0x20);
     return archive;
 }
+
+namespace {
+
+quint16 le16(const QByteArray& bytes, qsizetype at)
+{
+    return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
+}
+
+void putLe32(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+// Patches the size field of every header of kind `signature` that names `name`; how many it found.
+int patchHeaders(QByteArray& archive, const QByteArray& signature, qsizetype nameLengthAt, qsizetype nameAt,
+                 qsizetype sizeAt, const QByteArray& name, quint32 size)
+{
+    int found = 0;
+    for (qsizetype at = archive.indexOf(signature); at >= 0; at = archive.indexOf(signature, at + 1)) {
+        if (at + nameAt + name.size() > archive.size() || le16(archive, at + nameLengthAt) != name.size() ||
+            archive.mid(at + nameAt, name.size()) != name)
+            continue;
+        putLe32(archive, at + sizeAt, size);
+        ++found;
+    }
+    return found;
+}
+
+} // namespace
+
+QByteArray ZipFixture::withDeclaredSize(QByteArray archive, const QByteArray& name, quint32 size)
+{
+    const int local = patchHeaders(archive, QByteArray("PK\x03\x04", 4), 26, 30, 22, name, size);
+    const int central = patchHeaders(archive, QByteArray("PK\x01\x02", 4), 28, 46, 24, name, size);
+    if (local != 1 || central != 1)
+        qFatal("entry %s not found once in both headers", name.constData());
+    return archive;
+}

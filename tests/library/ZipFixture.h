@@ -29,6 +29,9 @@ public:
 
     // `archive` with one byte of the stored content `content` changed: its CRC no longer matches.
     static QByteArray corruptContent(QByteArray archive, const QByteArray& content);
+    // `archive` with the uncompressed size of the entry `name` declared as `size`, in its local
+    // header and in the central directory alike; the content stays as it is.
+    static QByteArray withDeclaredSize(QByteArray archive, const QByteArray& name, quint32 size);
 
 private:
     enum class Kind

@@ -9,9 +9,13 @@
 #include "model/vo/QuestionVO.h"
 
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QUrl>
 #include <QtTest>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace LibraryFixture;
 
@@ -117,6 +121,11 @@ private slots:
     void storageFullLeavesNoPlan();
     void packageWithoutFilesMakesNoFolder();
     void extractionReplacesAnExistingFolder();
+    void packageBeyondTheFreeSpaceIsRefused();
+    void packageInflatingPastItsDeclaredSizeFails();
+    void deletionAtAnyDepth();
+    void entriesTooDeepOrTooLongAreNotPlaced();
+    void folderThatCannotBeListedDoesNotBlock();
 };
 
 void TestLibrary::scanWithoutLibraryFolder()
@@ -580,21 +589,47 @@ void TestLibrary::storageFullLeavesNoPlan()
 {
     TestFolders folders;
     const QString docs = folders.documentsFolder();
-    SmallFileSystem small(docs, "size=1m");
+    // Room for 16 MB beside the 64 MB that always stay free.
+    SmallFileSystem small(docs, "size=80m");
     if (!small.mounted())
         QSKIP("cannot mount a small file system here (needs root)");
     QVERIFY(write(docs + "/.learnPlanDocs/A/A.xml", planXml("A", "already there")));
-    // A small archive whose entry does not fit.
-    const QByteArray package = ZipFixture()
-                                   .file("F.xml", planXml("F", "full"))
-                                   .file("media/f.bin", QByteArray(3 * 1024 * 1024, 'f'))
-                                   .bytes();
-    QVERIFY(package.size() < 256 * 1024);
     View view("detail");
-    GetDownloadDataHttpResult handler(&view, "F");
     bool ok = true;
-    QVERIFY(extractAndWait(handler, package, &ok));
-    QVERIFY(!ok);
+    {
+        // Declares more than the room there is: refused before anything is written.
+        const QByteArray package = ZipFixture()
+                                       .file("F.xml", planXml("F", "full"))
+                                       .file("media/f.bin", QByteArray(20 * 1024 * 1024, 'f'))
+                                       .bytes();
+        QVERIFY(package.size() < 256 * 1024);
+        GetDownloadDataHttpResult handler(&view, "F");
+        QVERIFY(extractAndWait(handler, package, &ok));
+        QVERIFY(!ok);
+        QCOMPARE(toasts(view), QStringList{GetDownloadDataHttpResult::NoSpaceToast});
+    }
+    {
+        // Fits when it is announced; another writer then takes the room before its entry is written.
+        const QString filler = docs + "/filler.bin";
+        view.addEventListener(
+            ServiceResultEvent::DownloadDataStatus, &view, "fill", [&](ServiceResultEvent&) {
+                QFile f(filler);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(QByteArray(QStorageInfo(docs).bytesAvailable() - 256 * 1024, 'x'));
+            });
+        const QByteArray package = ZipFixture()
+                                       .file("F.xml", planXml("F", "full"))
+                                       .file("media/f.bin", QByteArray(3 * 1024 * 1024, 'f'))
+                                       .bytes();
+        GetDownloadDataHttpResult handler(&view, "F");
+        QVERIFY(extractAndWait(handler, package, &ok));
+        QVERIFY(!ok);
+        QCOMPARE(toasts(view),
+                 (QStringList{GetDownloadDataHttpResult::NoSpaceToast, GetDownloadDataHttpResult::DoneToast,
+                              GetDownloadDataHttpResult::NoSpaceToast}));
+        view.removeEventListener(ServiceResultEvent::DownloadDataStatus, &view, "fill");
+        QVERIFY(QFile::remove(filler));
+    }
     QCOMPARE(tree(docs), (QStringList{".learnPlanDocs/", ".learnPlanDocs/A/", ".learnPlanDocs/A/A.xml",
                                       ".learnPlanStaging/"}));
     QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("F"));
@@ -634,6 +669,172 @@ void TestLibrary::extractionReplacesAnExistingFolder()
     QCOMPARE(tree(lib), (QStringList{"R/", "R/R.xml"}));
     DownloadDataObtain library(&view);
     QCOMPARE(library.getDownPlanClassItemList()->atAs<ClassItemVO>(0)->title(), QStringLiteral("new"));
+}
+
+void TestLibrary::packageBeyondTheFreeSpaceIsRefused()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    QVERIFY(write(docs + "/.learnPlanDocs/A/A.xml", planXml("A", "already there")));
+    // A small package whose entries declare 4 GiB each, more in all than the documents' file system
+    // has free.
+    const quint32 declared = 0xFFFFFFFEu;
+    const qint64 count = QStorageInfo(docs).bytesAvailable() / declared + 2;
+    ZipFixture fixture;
+    fixture.file("B.xml", planXml("B", "bomb"));
+    for (qint64 i = 0; i < count; ++i)
+        fixture.file(QString("media/e%1.bin").arg(i), "x", true);
+    QByteArray package = fixture.bytes();
+    for (qint64 i = 0; i < count; ++i)
+        package = ZipFixture::withDeclaredSize(package, QString("media/e%1.bin").arg(i).toUtf8(), declared);
+    View view("detail");
+    QVariantList data;
+    view.addEventListener(ServiceResultEvent::DownloadDataStatus, &view, "record",
+                          [&data](ServiceResultEvent& event) { data << event.data; });
+    GetDownloadDataHttpResult handler(&view, "B");
+    bool ok = true;
+    QVERIFY(extractAndWait(handler, package, &ok));
+    QVERIFY(!ok);
+    QCOMPARE(toasts(view), QStringList{QStringLiteral("存储空间不足，无法保存该课程！")});
+    // No announcement of a finished download: the screen hears that the plan is not downloaded.
+    QCOMPARE(data, QVariantList{false});
+    QCOMPARE(tree(docs), (QStringList{".learnPlanDocs/", ".learnPlanDocs/A/", ".learnPlanDocs/A/A.xml",
+                                      ".learnPlanStaging/"}));
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("B"));
+}
+
+void TestLibrary::packageInflatingPastItsDeclaredSizeFails()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    const QByteArray package =
+        ZipFixture::withDeclaredSize(ZipFixture()
+                                         .file("B.xml", planXml("B", "bomb"))
+                                         .file("media/b.bin", QByteArray(8 << 20, '\0'))
+                                         .bytes(),
+                                     "media/b.bin", 1000);
+    View view("detail");
+    GetDownloadDataHttpResult handler(&view, "B");
+    bool ok = true;
+    QVERIFY(extractAndWait(handler, package, &ok));
+    QVERIFY(!ok);
+    // Announced when the archive was read; then the failure, once.
+    QCOMPARE(toasts(view),
+             (QStringList{QStringLiteral("下载完毕！"), QStringLiteral("课程包有误，无法保存该课程！")}));
+    QCOMPARE(tree(docs), (QStringList{".learnPlanStaging/"}));
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("B"));
+}
+
+namespace {
+
+// A chain of `levels` folders "d/d/…" below `root`, made one level at a time (the whole path is far
+// longer than PATH_MAX), with a file at the bottom.
+bool makeDeepChain(const QString& root, int levels)
+{
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    for (int i = 0; i < levels; ++i) {
+        if (::mkdirat(fd, "d", 0755) != 0)
+            return false;
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        if (next < 0)
+            return false;
+        fd = next;
+    }
+    const int file = ::openat(fd, "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ::close(fd);
+    if (file < 0)
+        return false;
+    ::close(file);
+    return true;
+}
+
+} // namespace
+
+void TestLibrary::deletionAtAnyDepth()
+{
+    TestFolders folders;
+    const QString lib = folders.documentsFolder() + "/.learnPlanDocs";
+    QVERIFY(write(lib + "/D/D.xml", planXml("D", "deep")));
+    QVERIFY(write(lib + "/E/E.xml", planXml("E", "kept")));
+    QVERIFY(makeDeepChain(lib + "/D", 2100));
+    // The same depth in a folder that is no plan: the scan deletes it.
+    QVERIFY(QDir().mkpath(lib + "/junk"));
+    QVERIFY(makeDeepChain(lib + "/junk", 2100));
+    View view("offline");
+    DownloadDataObtain library(&view);
+    QVERIFY(!QFileInfo::exists(lib + "/junk"));
+    QCOMPARE(ids(library.getDownPlanClassItemList()), (QStringList{"D", "E"}));
+    library.deleteLearnPlan(QList<ClassItemVO*>{library.getDownPlanClassItemList()->atAs<ClassItemVO>(0)});
+    QCOMPARE(ids(library.getDownPlanClassItemList()), QStringList{"E"});
+    QCOMPARE(tree(lib), (QStringList{"E/", "E/E.xml"}));
+}
+
+void TestLibrary::entriesTooDeepOrTooLongAreNotPlaced()
+{
+    TestFolders folders;
+    const QString lib = folders.documentsFolder() + "/.learnPlanDocs";
+    auto chain = [](int levels) {
+        QByteArray name;
+        for (int i = 0; i < levels - 1; ++i)
+            name += "d/";
+        return name + "f.txt";
+    };
+    // Five levels of 250 bytes each: every name fits the file system, the path does not fit 1,024.
+    QByteArray longName;
+    for (int i = 0; i < 4; ++i)
+        longName += QByteArray(250, char('k' + i)) + '/';
+    longName += QByteArray(250, 'z');
+    const QByteArray package = ZipFixture()
+                                   .file("P.xml", planXml("P", "deep entries"))
+                                   .file(chain(2100), "past PATH_MAX")
+                                   .file(chain(65), "65 levels")
+                                   .file(chain(64), "64 levels")
+                                   .file(longName, "a long path")
+                                   .bytes();
+    View view("detail");
+    GetDownloadDataHttpResult handler(&view, "P");
+    bool ok = false;
+    QVERIFY(extractAndWait(handler, package, &ok));
+    QVERIFY(ok);
+    QStringList expected{"P/", "P/P.xml"};
+    QString folder = "P";
+    for (int i = 0; i < 63; ++i) {
+        folder += "/d";
+        expected << folder + "/";
+    }
+    expected << folder + "/f.txt";
+    expected.sort();
+    QCOMPARE(tree(lib), expected);
+}
+
+void TestLibrary::folderThatCannotBeListedDoesNotBlock()
+{
+    TestFolders folders;
+    const QString lib = folders.documentsFolder() + "/.learnPlanDocs";
+    // A folder whose document names another plan: never listed, opened or deleted under "P".
+    QVERIFY(write(lib + "/P/P.xml", planXml("Q", "another plan")));
+    QVERIFY(write(lib + "/P/old.txt", "old"));
+    // And one whose document is not well formed.
+    QVERIFY(write(lib + "/R/R.xml", "<learnPlan ID=\"R\"><info>"));
+    {
+        View view("offline");
+        DownloadDataObtain library(&view);
+        QCOMPARE(ids(library.getDownPlanClassItemList()), QStringList());
+    }
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("P"));
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("R"));
+    View view("detail");
+    GetDownloadDataHttpResult handler(&view, "P");
+    bool ok = false;
+    QVERIFY(extractAndWait(handler, ZipFixture().file("P.xml", planXml("P", "new")).bytes(), &ok));
+    QVERIFY(ok);
+    QCOMPARE(tree(lib + "/P"), QStringList{"P.xml"});
+    DownloadDataObtain library(&view);
+    QCOMPARE(ids(library.getDownPlanClassItemList()), QStringList{"P"});
+    QVERIFY(DownloadDataObtain::isPlanPresentOrExtracting("P"));
 }
 
 QTEST_GUILESS_MAIN(TestLibrary)

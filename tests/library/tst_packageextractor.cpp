@@ -1,14 +1,20 @@
 #include "Dao/PackageExtractor.h"
+#include "Dao/TreeRemoval.h"
 #include "ZipFixture.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +72,13 @@ private slots:
     void namesInTheLocalCodePage();
     void requiredPrefix();
     void largeEntryLeavesTheThreadFree();
+    void entryInflatingPastItsDeclaredSizeStops_data();
+    void entryInflatingPastItsDeclaredSizeStops();
+    void declaredSizesBeyondTheFreeSpaceWriteNothing();
+    void reserveThatStaysFree_data();
+    void reserveThatStaysFree();
+    void deepAndLongPathsAreSkipped();
+    void removalAtAnyDepthNeverFollowsLinks();
 };
 
 void TestPackageExtractor::orderAndSkipRules()
@@ -295,6 +308,164 @@ void TestPackageExtractor::largeEntryLeavesTheThreadFree()
     QCOMPARE(QFileInfo(target.filePath("big.bin")).size(), qint64(50 * 1024 * 1024));
     // Writing 50 MB on this thread would stall it for well over 100 ms.
     QVERIFY2(longest < 50'000'000, qPrintable(QString("longest gap %1 ms").arg(longest / 1e6)));
+}
+
+void TestPackageExtractor::entryInflatingPastItsDeclaredSizeStops_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("deflated") << false;
+    QTest::newRow("stored") << true;
+}
+
+void TestPackageExtractor::entryInflatingPastItsDeclaredSizeStops()
+{
+    QFETCH(bool, stored);
+    // 8 MB that the headers declare as 1,000 bytes.
+    const QByteArray archive =
+        ZipFixture::withDeclaredSize(ZipFixture()
+                                         .file("a.txt", "fine")
+                                         .file("bomb.bin", QByteArray(8 * 1024 * 1024, '\0'), stored)
+                                         .bytes(),
+                                     "bomb.bin", 1000);
+    PackageExtractor extractor;
+    QVERIFY(extractor.open(archive));
+    QTemporaryDir target;
+    const PackageExtractor::Report report = extractor.extractTo(target.path());
+    QVERIFY(!report.ok);
+    QVERIFY2(report.error.contains("bomb.bin"), qPrintable(report.error));
+    QCOMPARE(report.failure, PackageExtractor::Failure::Damaged);
+    // Never more than declared reached the disk.
+    const QFileInfo bomb(target.filePath("bomb.bin"));
+    QVERIFY2(!bomb.exists() || bomb.size() <= 1000, qPrintable(QString::number(bomb.size())));
+}
+
+void TestPackageExtractor::declaredSizesBeyondTheFreeSpaceWriteNothing()
+{
+    QTemporaryDir target;
+    QStorageInfo storage(target.path());
+    // Entries of one byte that declare 4 GiB each, together more than the file system has free.
+    const quint32 declared = 0xFFFFFFFEu;
+    const qint64 count = storage.bytesAvailable() / declared + 2;
+    ZipFixture fixture;
+    for (qint64 i = 0; i < count; ++i)
+        fixture.file(QString("e%1.bin").arg(i), "x", true);
+    QByteArray archive = fixture.bytes();
+    for (qint64 i = 0; i < count; ++i)
+        archive = ZipFixture::withDeclaredSize(archive, QString("e%1.bin").arg(i).toUtf8(), declared);
+    QVERIFY(archive.size() < 1024 * 1024);
+    PackageExtractor extractor;
+    QVERIFY(extractor.open(archive));
+    const PackageExtractor::Report check = extractor.checkSpace(target.path());
+    QVERIFY(!check.ok);
+    QCOMPARE(check.failure, PackageExtractor::Failure::NoSpace);
+    QCOMPARE(check.declaredBytes, quint64(declared) * quint64(count));
+    const PackageExtractor::Report report = extractor.extractTo(target.path());
+    QVERIFY(!report.ok);
+    QCOMPARE(report.failure, PackageExtractor::Failure::NoSpace);
+    QCOMPARE(report.written, QStringList());
+    QCOMPARE(tree(target.path()), QStringList());
+}
+
+void TestPackageExtractor::reserveThatStaysFree_data()
+{
+    QTest::addColumn<quint64>("needed");
+    QTest::addColumn<quint64>("available");
+    QTest::addColumn<quint64>("total");
+    QTest::addColumn<bool>("fits");
+    const quint64 MB = 1 << 20;
+    const quint64 GB = quint64(1) << 30;
+    // Below 1,280 MB of size, 64 MB stay free; above, 5 % of the size.
+    QTest::newRow("small system, just fits") << 36 * MB << 100 * MB << 1000 * MB << true;
+    QTest::newRow("small system, one byte too many") << 36 * MB + 1 << 100 * MB << 1000 * MB << false;
+    QTest::newRow("less free than the reserve") << quint64(0) << 63 * MB << 1000 * MB << false;
+    QTest::newRow("nothing needed, reserve free") << quint64(0) << 64 * MB << 1000 * MB << true;
+    QTest::newRow("large system, 5 % stays free") << 5 * GB << 10 * GB << 100 * GB << true;
+    QTest::newRow("large system, into the 5 %") << 5 * GB + 1 << 10 * GB << 100 * GB << false;
+    QTest::newRow("largest declaration")
+        << std::numeric_limits<quint64>::max() << 10 * GB << 100 * GB << false;
+}
+
+void TestPackageExtractor::reserveThatStaysFree()
+{
+    QFETCH(quint64, needed);
+    QFETCH(quint64, available);
+    QFETCH(quint64, total);
+    QFETCH(bool, fits);
+    QCOMPARE(PackageExtractor::fitsInFreeSpace(needed, available, total), fits);
+}
+
+void TestPackageExtractor::deepAndLongPathsAreSkipped()
+{
+    auto chain = [](int levels) {
+        QByteArray name;
+        for (int i = 0; i < levels - 1; ++i)
+            name += "d/";
+        return name + "f.txt";
+    };
+    QByteArray folders;
+    for (int i = 0; i < 4; ++i)
+        folders += QByteArray(250, 'n') + '/';
+    // 1,004 bytes of folders and a name of 20 or 21.
+    const QByteArray atTheLimit = folders + QByteArray(20, 'x');
+    const QByteArray longPath = folders + QByteArray(21, 'y');
+    PackageExtractor extractor;
+    QVERIFY(extractor.open(ZipFixture()
+                               .file(chain(2100), "2100")
+                               .file(chain(65), "65")
+                               .file(chain(64), "64")
+                               .file(longPath, "long")
+                               .file(atTheLimit, "1024 bytes")
+                               .bytes()));
+    QTemporaryDir target;
+    const PackageExtractor::Report report = extractor.extractTo(target.path());
+    QVERIFY2(report.ok, qPrintable(report.error));
+    QCOMPARE(report.written, (QStringList{QString::fromUtf8(chain(64)), QString::fromUtf8(atTheLimit)}));
+    QCOMPARE(skippedNames(report),
+             (QStringList{QString::fromUtf8(chain(2100)) + "=more than 64 levels deep",
+                          QString::fromUtf8(chain(65)) + "=more than 64 levels deep",
+                          QString::fromUtf8(longPath) + "=path longer than 1024 bytes"}));
+    QCOMPARE(readFile(target.filePath(chain(64))), QByteArray("64"));
+}
+
+void TestPackageExtractor::removalAtAnyDepthNeverFollowsLinks()
+{
+    QTemporaryDir root;
+    const QString outside = root.filePath("outside");
+    QVERIFY(QDir().mkpath(outside));
+    QFile keep(outside + "/keep.txt");
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    const QString tree = root.filePath("tree");
+    QVERIFY(QDir().mkpath(tree));
+    // 2,100 levels of "level/", some 12,600 bytes of path, with links and files on the way.
+    int fd = ::open(QFile::encodeName(tree).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    for (int i = 0; i < 2100; ++i) {
+        QCOMPARE(::mkdirat(fd, "level", 0755), 0);
+        if (i % 100 == 0) {
+            QCOMPARE(::symlinkat(QFile::encodeName(outside).constData(), fd, "link"), 0);
+            const int f = ::openat(fd, "file", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            QVERIFY(f >= 0);
+            ::close(f);
+            QCOMPARE(::mkdirat(fd, "side", 0755), 0);
+        }
+        const int next = ::openat(fd, "level", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        QVERIFY(next >= 0);
+        fd = next;
+    }
+    ::close(fd);
+    QVERIFY(TreeRemoval::remove(tree));
+    QVERIFY(!QFileInfo::exists(tree));
+    QVERIFY(QFileInfo::exists(outside + "/keep.txt"));
+    // A link given itself is removed as a link.
+    const QString link = root.filePath("link");
+    QVERIFY(QFile::link(outside, link));
+    QVERIFY(TreeRemoval::remove(link + "/"));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo::exists(outside + "/keep.txt"));
+    // Nothing there counts as removed.
+    QVERIFY(TreeRemoval::remove(root.filePath("missing")));
 }
 
 QTEST_GUILESS_MAIN(TestPackageExtractor)

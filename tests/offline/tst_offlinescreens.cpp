@@ -148,8 +148,8 @@ void TestOfflineScreens::titleCut_data()
     // Counted in 16-bit code units: 12 characters outside the BMP are 24 units, one more is 26.
     const QString astral = QString::fromUcs4(U"\U0001D4D0");
     QTest::newRow("surrogates 24 units") << astral.repeated(12) + u'a' << astral.repeated(12) + u'a';
-    QTest::newRow("surrogates 26 units")
-        << astral.repeated(13) << astral.repeated(12) + astral.left(1) + "...";
+    // The cut never splits a pair: it falls one unit earlier, after 24.
+    QTest::newRow("surrogates 26 units") << astral.repeated(13) << astral.repeated(12) + "...";
 }
 
 void TestOfflineScreens::titleCut()

@@ -37,6 +37,7 @@ private slots:
     void userNameCut();
     void showsTheRecord();
     void historyCards();
+    void coverOfADeletedDownload();
     void emptyHistory();
     void withoutRecordGoesToLogin();
     void reopenFromTheLibrary_data();
@@ -121,6 +122,31 @@ void TestOwnerCenter::historyCards()
     QCOMPARE(a->course()->id(), QStringLiteral("A"));
     QCOMPARE(card(view, "B")->shownTitle(), QString(25, u'学') + "...");
     QCOMPARE(card(view, "C")->date(), QStringLiteral("3天后开始"));
+}
+
+// A history entry listed from the library keeps the file URL of its cover; once the download is
+// deleted the file is gone, and the card shows the default picture instead of a broken image.
+void TestOwnerCenter::coverOfADeletedDownload()
+{
+    OwnerCenterFixture f;
+    QVERIFY(QDir().mkpath(f.libraryFolder() + "/B"));
+    QFile cover(f.libraryFolder() + "/B/cover.jpg");
+    QVERIFY(cover.open(QIODevice::WriteOnly));
+    cover.close();
+    UserVO* user = f.storeUser({"A", "B", "C"});
+    user->historyClass()->atAs<ClassItemVO>(0)->setImgSource(
+        QUrl::fromLocalFile(f.libraryFolder() + "/A/cover.jpg").toString());
+    user->historyClass()->atAs<ClassItemVO>(1)->setImgSource(
+        QUrl::fromLocalFile(f.libraryFolder() + "/B/cover.jpg").toString());
+    f.show<OwnerCenterView>("OwnerCenterView");
+    OwnerCenterView* view = f.ownerCenter();
+    QCOMPARE(card(view, "A")->imgSource(), QStringLiteral("assets/class1.jpg"));
+    QCOMPARE(card(view, "B")->imgSource(),
+             QUrl::fromLocalFile(f.libraryFolder() + "/B/cover.jpg").toString());
+    QCOMPARE(card(view, "C")->imgSource(), QStringLiteral("http://127.0.0.1:1/C.jpg"));
+    // The entry itself is left as it is.
+    QCOMPARE(card(view, "A")->course()->imgSource(),
+             QUrl::fromLocalFile(f.libraryFolder() + "/A/cover.jpg").toString());
 }
 
 void TestOwnerCenter::emptyHistory()

@@ -129,6 +129,20 @@ void TestCourseListAnswer::acceptsExactlyWhatJsonAccepts_data()
     QTest::newRow("form feed is no blank") << QStringLiteral("{\f}");
     QTest::newRow("no-break space is no blank") << QStringLiteral("\u00A0{}");
     QTest::newRow("byte order mark after a blank") << QStringLiteral(" \uFEFF{}");
+    // A backslash escapes only an ASCII character: the platform's reader takes the first byte of a
+    // longer UTF-8 sequence as the escaped one and then finds the rest of it invalid.
+    QTest::newRow("backslash before a Latin letter") << QString::fromUtf16(u"{\"a\":\"\\\u00e9\"}");
+    QTest::newRow("backslash before U+0080") << QString::fromUtf16(u"{\"a\":\"\\\u0080\"}");
+    QTest::newRow("backslash before a CJK character") << QString::fromUtf16(u"{\"a\":\"x\\\u4e2dy\"}");
+    QTest::newRow("backslash before a pair") << QString::fromUtf16(u"{\"a\":\"\\\U0001F600\"}");
+    QTest::newRow("backslash before a byte order mark") << QString::fromUtf16(u"{\"a\":\"\\\uFEFF\"}");
+    QTest::newRow("backslash before a non-ASCII key character") << QString::fromUtf16(u"{\"\\\u4e2d\":1}");
+    QTest::newRow("backslash in a skipped value") << QString::fromUtf16(u"{\"x\":[\"\\\u00e9\"]}");
+    QTest::newRow("backslash before DEL") << QString::fromUtf16(u"{\"a\":\"\\\u007f\"}");
+    QTest::newRow("backslash before a control character") << QString::fromUtf16(u"{\"a\":\"\\\u0001\"}");
+    QTest::newRow("non-ASCII without a backslash")
+        << QString::fromUtf16(u"{\"a\":\"\u00e9\u4e2d\U0001F600\"}");
+    QTest::newRow("byte order mark inside a string") << QString::fromUtf16(u"{\"a\":\"\uFEFF\"}");
 }
 
 void TestCourseListAnswer::acceptsExactlyWhatJsonAccepts()

@@ -60,6 +60,12 @@ QJsonDocument answerOf(const RecordingServer::Request& r)
     return r.answer ? ServiceFixture::json(*r.answer) : QJsonDocument();
 }
 
+// The smallest document that the library lists under kPlanId.
+QByteArray planDocument()
+{
+    return QStringLiteral("<LearnPlan ID=\"%1\"/>").arg(kPlanId).toUtf8();
+}
+
 bool makeFolder(const QString& path)
 {
     return QDir().mkpath(path);
@@ -384,7 +390,10 @@ void TestTavoroService::baseDataBeingExtractedIsNotRequestedAgain()
 
 void TestTavoroService::planPresentAnswersBeforeReturning()
 {
-    QVERIFY(makeFolder(DownloadDataObtain::libraryFolder() + u'/' + kPlanId));
+    // A plan the library lists: its folder holds its own document.
+    QVERIFY(writeFile(DownloadDataObtain::libraryFolder() + u'/' + kPlanId + u'/' + kPlanId +
+                          QStringLiteral(".xml"),
+                      planDocument()));
     QStringList toastsAtEvent;
     QVariant data;
     int events = 0;
@@ -409,7 +418,7 @@ void TestTavoroService::planPresentAnswersBeforeReturning()
 void TestTavoroService::planBeingExtractedIsNotRequestedAgain()
 {
     const QByteArray package = ZipFixture()
-                                   .file(kPlanId + QStringLiteral(".xml"), QByteArray("<LearnPlan/>"))
+                                   .file(kPlanId + QStringLiteral(".xml"), planDocument())
                                    .file(QStringLiteral("Show.html"), QByteArray("<html/>"))
                                    .bytes();
     f->server.setAnswer(TavoroService::DownloadDataPath, Answer::bytes(package, "application/zip"));
@@ -484,8 +493,7 @@ void TestTavoroService::downloadFailureNoticeOnlyWithoutResult()
     QFETCH(bool, package);
     QFETCH(bool, reachable);
     if (package) {
-        const QByteArray zip =
-            ZipFixture().file(kPlanId + QStringLiteral(".xml"), QByteArray("<LearnPlan/>")).bytes();
+        const QByteArray zip = ZipFixture().file(kPlanId + QStringLiteral(".xml"), planDocument()).bytes();
         f->server.setAnswer(TavoroService::DownloadDataPath, Answer::bytes(zip, "application/zip"));
     }
     if (!reachable) {

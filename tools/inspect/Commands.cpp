@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "CourseJson.h"
+#include "TemporaryFolder.h"
 
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/NativeData.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -273,8 +275,11 @@ Outcome version(const QByteArray& file, const QString& appVersion)
 
 Outcome baseData(const QByteArray& zip)
 {
-    // A private folder of its own: the package is extracted there as on the device.
+    // A private folder of its own: the package is extracted there as on the device, and the
+    // folder is removed with whatever the package made in it.
     QTemporaryDir privateFolder;
+    privateFolder.setAutoRemove(false);
+    const TemporaryFolderRemoval removal(privateFolder.path());
     Settings settings = Platform::settings();
     const Settings previous = settings;
     settings.dataDir = privateFolder.path();
@@ -314,21 +319,51 @@ Outcome baseData(const QByteArray& zip)
         return outcome;
     }
 
+    // Every list file is read and shown once: the lists below a code are shown with the first
+    // record of that code, and a later record of the same code is marked "repeated" (the screens
+    // would show the same lists for it). Read again for every repetition, lists whose records repeat
+    // one code would multiply through the four levels.
     const NativeData data(privateFolder.path());
+    QSet<QString> shownLists;
+    const QString repeatedText = QStringLiteral(" (repeated: its lists are shown above)");
+    auto firstTime = [&shownLists](QJsonObject& record, std::initializer_list<QString> codes) {
+        QString key;
+        for (const QString& code : codes)
+            key += code + QChar(0);
+        if (!shownLists.contains(key)) {
+            shownLists.insert(key);
+            return true;
+        }
+        record.insert(QStringLiteral("repeated"), true);
+        return false;
+    };
     QObject lists;
     QJsonArray channels;
     for (const ChannelVO* channel : data.getChannelList(&lists)->itemsAs<ChannelVO>()) {
         QJsonObject c =
             CourseJson::record(*channel, {QStringLiteral("channelCode"), QStringLiteral("channelName")});
-        outcome.text += QStringLiteral("%1 (%2)\n").arg(channel->channelName(), channel->channelCode());
+        const bool channelFirst = firstTime(c, {channel->channelCode()});
+        outcome.text +=
+            QStringLiteral("%1 (%2)%3\n")
+                .arg(channel->channelName(), channel->channelCode(), channelFirst ? QString() : repeatedText);
+        if (!channelFirst) {
+            channels.append(c);
+            continue;
+        }
         QJsonArray subjects;
         for (const SubjectVO* subject :
              data.getSubjectList(channel->channelCode(), &lists)->itemsAs<SubjectVO>()) {
             QJsonObject s =
                 CourseJson::record(*subject, {QStringLiteral("subjectID"), QStringLiteral("subjectName"),
                                               QStringLiteral("channelCode")});
-            outcome.text += QStringLiteral("  %1 (%2)\n")
-                                .arg(CourseJson::shown(subject->subjectName()), subject->subjectID());
+            const bool subjectFirst = firstTime(s, {channel->channelCode(), subject->subjectID()});
+            outcome.text += QStringLiteral("  %1 (%2)%3\n")
+                                .arg(CourseJson::shown(subject->subjectName()), subject->subjectID(),
+                                     subjectFirst ? QString() : repeatedText);
+            if (!subjectFirst) {
+                subjects.append(s);
+                continue;
+            }
             QJsonArray textBooks;
             for (const TextBookVO* textBook :
                  data.getTextBookList(channel->channelCode(), subject->subjectID(), &lists)
@@ -336,6 +371,12 @@ Outcome baseData(const QByteArray& zip)
                 QJsonObject t = CourseJson::record(
                     *textBook, {QStringLiteral("textBookID"), QStringLiteral("textBookName"),
                                 QStringLiteral("subjectID"), QStringLiteral("channelCode")});
+                if (!firstTime(t, {channel->channelCode(), subject->subjectID(), textBook->textBookID()})) {
+                    textBooks.append(t);
+                    outcome.text += QStringLiteral("    %1 (%2)%3\n")
+                                        .arg(textBook->textBookName(), textBook->textBookID(), repeatedText);
+                    continue;
+                }
                 QJsonArray grades;
                 QStringList gradeTexts;
                 for (const GradeVO* grade : data.getGradeList(channel->channelCode(), subject->subjectID(),

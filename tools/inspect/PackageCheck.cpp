@@ -1,5 +1,7 @@
 #include "PackageCheck.h"
 
+#include "TemporaryFolder.h"
+
 #include "Dao/PackageExtractor.h"
 #include "httpresult/CourseDocumentReader.h"
 #include "model/vo/CourseVO.h"
@@ -107,6 +109,8 @@ Outcome package(const QByteArray& zip, const QString& id)
         check.problem(QStringLiteral("no temporary folder to extract into"), target.errorString());
         return finish(1);
     }
+    target.setAutoRemove(false);
+    const TemporaryFolderRemoval removal(target.path());
     const PackageExtractor::Report report = extractor.extractTo(target.path());
     for (const QString& path : report.written)
         written.append(path);
