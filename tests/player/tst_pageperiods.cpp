@@ -44,6 +44,8 @@ private slots:
     void pictureFillsTheArea();
     void planLinksStayInsideThePlan_data();
     void planLinksStayInsideThePlan();
+    void webViewWidthFollowsTheList_data();
+    void webViewWidthFollowsTheList();
 
 private:
     QStringList kinds(ElementList* list) const
@@ -315,6 +317,73 @@ void TestPagePeriods::planLinksStayInsideThePlan()
                  offline && !qobject_cast<WeblinkVO*>(record));
     }
     record->removePeriod();
+}
+
+void TestPagePeriods::webViewWidthFollowsTheList_data()
+{
+    QTest::addColumn<QString>("second"); // the kind of the period swiped to
+    QTest::newRow("document") << QStringLiteral("document");
+    QTest::newRow("paper") << QStringLiteral("paper");
+    QTest::newRow("web link") << QStringLiteral("webpage");
+    QTest::newRow("question") << QStringLiteral("question");
+}
+
+void TestPagePeriods::webViewWidthFollowsTheList()
+{
+    QFETCH(QString, second);
+    // A web view's width is read from the period's own element (questions leave 300 free).
+    auto webOf = [](PeriodVO* period) -> WebViewElement* {
+        if (auto* d = qobject_cast<DocumentVO*>(period))
+            return d->webView();
+        if (auto* p = qobject_cast<PaperVO*>(period))
+            return p->webView();
+        if (auto* w = qobject_cast<WeblinkVO*>(period))
+            return w->webView();
+        if (auto* q = qobject_cast<QuestionVO*>(period))
+            return q->webView();
+        return nullptr;
+    };
+    auto* first = new DocumentVO;
+    first->setId(QStringLiteral("d1"));
+    first->setPeriodUrl(QStringLiteral("http://127.0.0.1:1/a.html"));
+    f->course->addPeriod(first);
+    PeriodVO* next = second == QLatin1String("document")  ? static_cast<PeriodVO*>(new DocumentVO)
+                     : second == QLatin1String("paper")   ? static_cast<PeriodVO*>(new PaperVO)
+                     : second == QLatin1String("webpage") ? static_cast<PeriodVO*>(new WeblinkVO)
+                                                          : static_cast<PeriodVO*>(new QuestionVO);
+    next->setId(QStringLiteral("n"));
+    next->setPeriodUrl(QStringLiteral("http://127.0.0.1:1/b.html"));
+    f->course->addPeriod(next);
+    const qreal strip = qobject_cast<QuestionVO*>(next) ? 300 : 200;
+
+    PeriodPlayView* player = f->open(first);
+    player->getNextPeriodHandler(); // the list opens; the page narrows
+    QVERIFY(player->periodListVisible());
+    QCOMPARE(first->webView()->width(), 280.0);
+
+    // A swipe with the list open: the next period plays under the open list, narrowed.
+    player->controllerAreaSwipeHandler(-1, 0);
+    QCOMPARE(player->period(), next);
+    QVERIFY(player->periodListVisible());
+    QVERIFY(webOf(next)->onScreen());
+    QCOMPARE(webOf(next)->width(), 480.0 - strip);
+    // The tap that hides the list widens it: no dead strip is left.
+    player->controllerAreaTapHandler();
+    QVERIFY(!player->periodListVisible());
+    QCOMPARE(webOf(next)->width(), 480.0);
+
+    // Back, with the list open, and a row tap: the list goes and the period starts at full width.
+    player->getNextPeriodHandler();
+    QCOMPARE(webOf(next)->width(), 480.0 - strip);
+    player->controllerAreaSwipeHandler(1, 0);
+    QCOMPARE(first->webView()->width(), 280.0);
+    auto* row = player->listP()->atAs<PeriodListComponent>(1);
+    QVERIFY(row);
+    f->course->periodListItem_clickHandler(row);
+    QVERIFY(!player->periodListVisible());
+    QCOMPARE(webOf(next)->width(), 480.0);
+    player->getNextPeriodHandler();
+    QCOMPARE(webOf(next)->width(), 480.0 - strip);
 }
 
 QTEST_GUILESS_MAIN(TestPagePeriods)
