@@ -64,14 +64,10 @@ bool ContentUrlPolicy::allowsPageLoad(const QUrl& url) const
 
 QString ContentUrlPolicy::refusalOf(const QString& url, bool webLink) const
 {
-    if (webLink) {
-        if (allowsWebLink(url))
-            return QString();
-        return QStringLiteral("web link is not an http or https address: %1").arg(url);
-    }
+    if (webLink)
+        return allowsWebLink(url) ? QString() : QStringLiteral("web link is not an http or https address");
     if (allowsContent(url))
         return QString();
-    if (fromPlanFolder())
-        return QStringLiteral("link leads outside the plan folder: %1").arg(url);
-    return QStringLiteral("server link is not an http or https address: %1").arg(url);
+    return fromPlanFolder() ? QStringLiteral("link leads outside the plan folder")
+                            : QStringLiteral("link from the server is not an http or https address");
 }

@@ -39,7 +39,8 @@ public:
     // the server; every other scheme is left to the web engine's own rules.
     bool allowsPageLoad(const QUrl& url) const;
 
-    // Why a content or web link address is refused, for the inspector ("" when it is allowed).
+    // Why a content (or, with `webLink`, a web link) address is refused, in a few words for the
+    // inspector; "" when it is allowed.
     QString refusalOf(const QString& url, bool webLink) const;
 
 private:
