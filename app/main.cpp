@@ -8,8 +8,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QtWebView/QtWebView>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
 
@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     // the OpenGL contexts of the windows it is drawn in.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
-    QtWebView::initialize();
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
 
     Platform::setSettings(Settings::load(app.arguments()));

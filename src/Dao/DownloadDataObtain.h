@@ -102,6 +102,7 @@ public:
     explicit OfflineCoursePolicy(QString planFolder);
 
     bool fromLibrary() const override { return true; }
+    ContentUrlPolicy contentPolicy() const override { return ContentUrlPolicy::planFolder(m_planFolder); }
     QString documentUrl(QStringView path) const override;
     QString periodImage(const PeriodVO& record, QStringView imgSource) const override;
     QString questionPage(QStringView links, const QString& periodId, QStringView page) const override;

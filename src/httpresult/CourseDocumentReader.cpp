@@ -327,7 +327,9 @@ PeriodVO* createRecord(const PeriodAttributes& p, Family& family)
 class RecordMaker
 {
 public:
-    explicit RecordMaker(const CourseReadPolicy& policy) : m_policy(policy) {}
+    explicit RecordMaker(const CourseReadPolicy& policy) : m_policy(policy), m_content(policy.contentPolicy())
+    {
+    }
     ~RecordMaker() { qDeleteAll(m_records); }
 
     void add(const PeriodAttributes& p, const QString& segment, const QString& activity, int i, int j, int k)
@@ -359,6 +361,7 @@ public:
             break;
         }
         record->initialise(std::move(fields));
+        record->setContentPolicy(m_content);
         record->setImgSource(m_policy.periodImage(*record, p.imgSource));
     }
 
@@ -367,6 +370,7 @@ public:
 
 private:
     const CourseReadPolicy& m_policy;
+    const ContentUrlPolicy m_content;
     QList<QObject*> m_records;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataOperation/ContentUrlPolicy.h"
 #include "model/vo/CourseVO.h"
 
 #include <QByteArray>
@@ -52,6 +53,9 @@ public:
     // page is not there.
     virtual QString questionPage(QStringView links, const QString& periodId, QStringView page) const = 0;
 
+    // Where the plan's content may come from; every period gets it (PeriodVO::contentPolicy).
+    virtual ContentUrlPolicy contentPolicy() const { return ContentUrlPolicy::server(); }
+
     // The course's release text from the `releaseDate` element: relative to the current instant,
     // unless a clock is set (tools that must give the same answer at any time set one).
     QString relativeDate(const QString& releaseDate) const;
@@ -73,6 +77,7 @@ public:
 
     bool refuses(const QString& versionName) const override;
     bool fromLibrary() const override { return false; }
+    ContentUrlPolicy contentPolicy() const override { return ContentUrlPolicy::server(); }
     QString documentUrl(QStringView path) const override;
     QString periodImage(const PeriodVO& record, QStringView imgSource) const override;
     QString questionPage(QStringView links, const QString& periodId, QStringView page) const override;

@@ -151,6 +151,8 @@ private slots:
     void packagesLeaveNoTemporaryFiles_data();
     void packagesLeaveNoTemporaryFiles();
     void baseDataOutputGrowsLinearly();
+    void detailListsWhatIsNotShown();
+    void offlineListsWhatIsNotShown();
 
 private:
     // A documents folder with every case of the scan.
@@ -719,6 +721,82 @@ void TestInspect::baseDataOutputGrowsLinearly()
     for (int kind = 0; kind < 2; ++kind)
         QVERIFY2(sizes[1][kind] < 3 * sizes[0][kind],
                  qPrintable(QStringLiteral("%1 then %2 bytes").arg(sizes[0][kind]).arg(sizes[1][kind])));
+}
+
+void TestInspect::detailListsWhatIsNotShown()
+{
+    // Periods that are never read or cannot play, and links the application refuses.
+    const QString xml =
+        QStringLiteral("<plan ID=\"P1\"><period ID=\"o1\" name=\"Out\" type=\"video\"/>"
+                       "<segment name=\"S\"><activity name=\"A\">"
+                       "<period ID=\"d1\" name=\"Doc\" type=\"document\" links=\"/etc/passwd\"/>"
+                       "<period ID=\"w1\" name=\"W\" type=\"webpage\" links=\"file:///etc/passwd\"/>"
+                       "<period ID=\"w2\" name=\"Swf\" type=\"webpage\" links=\"http://x/a.swf\"/>"
+                       "<period ID=\"w3\" name=\"Ok\" type=\"webpage\" links=\"https://x/a.html\"/>"
+                       "<period ID=\"u1\" name=\"U\" type=\"Video\"/>"
+                       "</activity></segment></plan>");
+    QTemporaryDir dir;
+    const QString file =
+        writeFile(dir, QStringLiteral("detail.txt"), detailAnswer(xml, QStringLiteral("file://")));
+    const Run run = inspect({QStringLiteral("--json"), QStringLiteral("detail"), file});
+    QCOMPARE(run.exitCode, 0);
+    QStringList found;
+    for (const QJsonValue& p : run.json.value(u"problems").toArray())
+        found << p[u"what"].toString() + QStringLiteral(" | ") + p[u"where"].toString();
+    QCOMPARE(found,
+             (QStringList{
+                 "period outside an activity of a segment: never read | period o1 \"Out\"",
+                 "period of a type the application does not play (\"Video\"): it shows nothing | period "
+                 "u1 \"U\"",
+                 "link from the server is not an http or https address: refused | period d1 \"Doc\": "
+                 "file:///etc/passwd",
+                 "web link is not an http or https address: refused | period w1 \"W\": file:///etc/passwd",
+                 "web link to an swf movie: refused | period w2 \"Swf\": http://x/a.swf"}));
+    const Run text = inspect({QStringLiteral("detail"), file});
+    QVERIFY(text.out.contains("problems:\n  period outside an activity of a segment: never read: period o1 "
+                              "\"Out\"\n"));
+    QVERIFY(text.out.contains("\n  link from the server is not an http or https address: refused: period d1 "
+                              "\"Doc\": file:///etc/passwd\n"));
+
+    // A plan with nothing to object to says so.
+    const Run clean = inspect({QStringLiteral("--json"), QStringLiteral("detail"),
+                               writeFile(dir, QStringLiteral("clean.txt"), detailAnswer(PlanXml))});
+    QVERIFY(clean.json.value(u"problems").isArray());
+    QCOMPARE(clean.json.value(u"problems").toArray().size(), 1); // the "Video" period x1
+    QVERIFY(
+        inspect({QStringLiteral("detail"), writeFile(dir, QStringLiteral("c.txt"), detailAnswer(PlanXml))})
+            .out.contains("problems:\n"));
+}
+
+void TestInspect::offlineListsWhatIsNotShown()
+{
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("documents"));
+    const QString plan = documents + QStringLiteral("/.learnPlanDocs/B");
+    LibraryFixture::write(
+        plan + QStringLiteral("/B.xml"),
+        "<plan ID=\"B\"><segment name=\"S\"><activity name=\"A\">"
+        "<period ID=\"d1\" name=\"Up\" type=\"document\" links=\"/../../../etc/hostname\"/>"
+        "<period ID=\"d2\" name=\"In\" type=\"document\" links=\"/doc/a.html\"/>"
+        "<period ID=\"q1\" name=\"Q\" type=\"question\" questionType=\"judge\" links=\"/q\"/>"
+        "<period ID=\"q2\" name=\"Q2\" type=\"question\" links=\"/../B2\"/>"
+        "</activity></segment></plan>");
+    LibraryFixture::write(plan + QStringLiteral("/doc/a.html"), "<html/>");
+    // q2's pages lie beside the plan, not in it.
+    LibraryFixture::write(documents + QStringLiteral("/.learnPlanDocs/B2/q2Show.html"), "<html/>");
+    const Run run =
+        inspect({QStringLiteral("--json"), QStringLiteral("offline"), documents, QStringLiteral("B")});
+    QCOMPARE(run.exitCode, 0);
+    const QString planUrl = QUrl::fromLocalFile(plan).toString();
+    QStringList found;
+    for (const QJsonValue& p : run.json.value(u"problems").toArray())
+        found << p[u"what"].toString() + QStringLiteral(" | ") + p[u"where"].toString();
+    QCOMPARE(found,
+             (QStringList{"link leads outside the plan folder: refused | period d1 \"Up\": " + planUrl +
+                              "/../../../etc/hostname",
+                          "question page is missing: the question shows no page | period q1 \"Q\"",
+                          "link leads outside the plan folder: refused | period q2 \"Q2\": " + planUrl +
+                              "/../B2/q2Show.html"}));
 }
 
 QTEST_GUILESS_MAIN(TestInspect)

@@ -110,7 +110,8 @@ void TestWeblinkPeriod::linkPresentation_data()
     QTest::newRow("JPG in capitals") << "http://media.example/map.JPG" << 100 << "webView";
     QTest::newRow("page") << "http://www.example.org/index.html" << 100 << "webView";
     QTest::newRow("no dot at all") << "http://localhost/lesson" << 100 << "webView";
-    QTest::newRow("offline page") << "file:///data/.learnPlanDocs/LP1/page.htm" << 100 << "webView";
+    // A web link is an outside address, also in a downloaded plan: a file link is refused
+    // (planLinksStayInsideThePlan in tst_pageperiods reads such plans).
 }
 
 void TestWeblinkPeriod::linkPresentation()

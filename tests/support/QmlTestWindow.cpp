@@ -10,7 +10,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebView/QtWebView>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
@@ -20,7 +20,7 @@ namespace {
 // Pages with web views need the web view prepared before the test's application object exists;
 // QTEST_MAIN makes that object, so this runs at load time instead, before main().
 const bool kWebViewPrepared = [] {
-    QtWebView::initialize();
+    QtWebEngineQuick::initialize();
     return true;
 }();
 

@@ -1,11 +1,13 @@
 #include "Commands.h"
 
 #include "CourseJson.h"
+#include "PlayProblems.h"
 #include "TemporaryFolder.h"
 
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/NativeData.h"
 #include "components/ToastLabelComponent.h"
+#include "dataOperation/EscapeCodec.h"
 #include "events/ServiceResultEvent.h"
 #include "httpresult/CheckUpdateHttpResult.h"
 #include "httpresult/CourseListAnswer.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,17 +62,54 @@ QStringList toasts(const View& view)
     return texts;
 }
 
-// Replaces the prefix `from` by `to` in every URL the course holds.
-void rebaseUrls(CourseVO& course, const QString& from, const QString& to)
+// Replaces the prefix `from` by `to` in every URL the course holds; its content then belongs to
+// the plan folder `toFolder`.
+void rebaseUrls(CourseVO& course, const QString& from, const QString& to, const QString& toFolder)
 {
     auto rebase = [&](const QString& url) { return url.startsWith(from) ? to + url.mid(from.size()) : url; };
     course.setImgSource(rebase(course.imgSource()));
     for (PeriodVO* period : course.periods()->itemsAs<PeriodVO>()) {
         period->setPeriodUrl(rebase(period->periodUrl()));
         period->setImgSource(rebase(period->imgSource()));
+        period->setContentPolicy(ContentUrlPolicy::planFolder(toFolder));
         if (auto* question = qobject_cast<QuestionVO*>(period))
             question->setAnswerUrl(rebase(question->answerUrl()));
     }
+}
+
+// What the application will not show of a plan that it read, under "problems".
+void addProblems(Outcome& outcome, const QString& planxml, const CourseVO& course)
+{
+    PlayProblems problems;
+    problems.checkDocument(planxml);
+    problems.checkCourse(course);
+    outcome.json.insert(QStringLiteral("problems"), problems.problems);
+    outcome.text += problems.report();
+}
+
+// The learning plan document of a detail answer, unwrapped as GetCourseDataHttpResult does.
+QString planXmlOf(const QByteArray& answer)
+{
+    const QString unescaped = EscapeCodec::unescape(QString::fromUtf8(answer));
+    if (unescaped.size() < 2)
+        return QString();
+    const QJsonDocument json =
+        QJsonDocument::fromJson(QStringView(unescaped).mid(1, unescaped.size() - 2).toUtf8());
+    return json.object().value(QLatin1StringView("planxml")).toString();
+}
+
+// The document of the listed plan `id`: in its folder, or in the "{ID}_m" folder the scan would
+// move onto it.
+QString documentText(const QString& documents, const QString& id, const DownloadDataObtain::ScanResult& scan)
+{
+    const QString planPath = DownloadDataObtain::downPlanListUrl + id;
+    QString folder = documents + u'/' + planPath;
+    for (const auto& [from, to] : scan.moved) {
+        if (to == planPath)
+            folder = documents + u'/' + from;
+    }
+    QFile file(folder + u'/' + id + QStringLiteral(".xml"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 bool isFolder(const QString& path)
@@ -106,6 +146,8 @@ Outcome detail(const QByteArray& answer, const Clock& clock)
                                 course ? QJsonValue(CourseJson::course(*course)) : QJsonValue());
             outcome.text = QStringLiteral("event courseData: the plan is read\n") +
                            (course ? CourseJson::courseText(*course) : QString());
+            if (course)
+                addProblems(outcome, planXmlOf(answer), *course);
         });
     view.addEventListener(ServiceResultEvent::NewVersion, &owner, ListenerKey, [&](ServiceResultEvent& e) {
         received = true;
@@ -179,7 +221,8 @@ Outcome offline(const QString& documentsDir, const QString& id, const Clock& clo
                 course = DownloadDataObtain::readPlan(mirror.path(), id, now);
                 if (course)
                     rebaseUrls(*course, QUrl::fromLocalFile(library + id).toString(),
-                               QUrl::fromLocalFile(documents + u'/' + planPath).toString());
+                               QUrl::fromLocalFile(documents + u'/' + planPath).toString(),
+                               documents + u'/' + planPath);
             }
         }
     }
@@ -196,6 +239,7 @@ Outcome offline(const QString& documentsDir, const QString& id, const Clock& clo
     outcome.json.insert(QStringLiteral("course"), CourseJson::course(*course));
     outcome.text =
         QStringLiteral("the plan as the offline library reads it\n") + CourseJson::courseText(*course);
+    addProblems(outcome, documentText(documents, id, scan), *course);
     return outcome;
 }
 

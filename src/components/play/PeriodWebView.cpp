@@ -10,20 +10,26 @@ PeriodWebView::PeriodWebView(QObject* owner, qreal narrowBy)
 {
 }
 
-void PeriodWebView::show(PeriodPlayView* view, const QString& url)
+bool PeriodWebView::show(PeriodPlayView* view, const QString& url, const ContentUrlPolicy& policy)
 {
     if (!view)
-        return;
+        return false;
+    if (!policy.allowsContent(url)) {
+        view->toast(ContentUrlPolicy::RefusedToast);
+        return false;
+    }
     if (!m_web)
         m_web = new WebViewElement(m_owner);
     m_w = view->screenWidth();
     m_h = view->screenHeight();
     m_f = view->scaleFactor();
     m_top = view->actionBarHeight();
+    m_web->setContentPolicy(policy);
     m_web->loadUrl(url);
-    m_web->setViewPort(fullRect());
+    m_web->setViewPort(view->periodListVisible() ? narrowedRect() : fullRect());
     view->periodPlayGroup()->append(m_web);
     m_web->putOnScreen();
+    return true;
 }
 
 QRectF PeriodWebView::rect(qreal designWidth) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/play/WebViewElement.h"
+#include "dataOperation/ContentUrlPolicy.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,9 +24,12 @@ public:
     // The web view the next show uses, or the one on the screen.
     WebViewElement* element() const { return m_web; }
 
-    // Loads `url` in the web view, gives it the rectangle at full width below the action bar and
-    // puts it on the screen (into `view`'s periodPlayGroup).
-    void show(PeriodPlayView* view, const QString& url);
+    // Loads `url` in the web view, gives it the rectangle below the action bar and puts it on the
+    // screen (into `view`'s periodPlayGroup). The width follows the period list: full width, or
+    // narrowed when the list is shown (a swipe with the list open plays the next period under it).
+    // The page may load what `policy` allows. A `url` that the policy refuses is not loaded: the
+    // student hears "系统无法播放当前资源！" and false comes back.
+    bool show(PeriodPlayView* view, const QString& url, const ContentUrlPolicy& policy);
     // Full width to narrowed and back, and on the screen again; nothing while it is not shown.
     void stageChange();
     // Takes the web view off the screen, releases it and makes a fresh one.

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "components/play/PlayElement.h"
+#include "dataOperation/ContentUrlPolicy.h"
 
 #include <QRectF>
 #include <QString>
 
-// An embedded web view (kind "webView", drawn by ui/play/WebViewElement.qml with a QtWebView
-// WebView). The period that owns it tells it what to load (`loadUrl`), where to stand
+// An embedded web view (kind "webView", drawn by ui/play/WebViewElement.qml with a QtWebEngine
+// WebEngineView, whose page guard holds the page to `contentPolicy`). The period that owns it tells it what
+// to load (`loadUrl`), where to stand
 // (`setViewPort`, in DEVICE pixels: design pixels multiplied by the player's scale factor f, as the
 // platform takes them) and whether it is on the screen (`putOnScreen` / `takeOffScreen`; it starts
 // off the screen). `release()` lets the page destroy the platform view for good: a released
@@ -38,6 +40,10 @@ public:
     explicit WebViewElement(QObject* parent = nullptr);
 
     const QString& url() const { return m_url; }
+    // What the page may load (ui/play/PlanPageGuard asks it about every load); set before it is
+    // shown, by the period whose content it shows.
+    const ContentUrlPolicy& contentPolicy() const { return m_policy; }
+    void setContentPolicy(const ContentUrlPolicy& policy) { m_policy = policy; }
     // Loads `url` (again, when it is the one shown). Ignored once released.
     void loadUrl(const QString& url);
 
@@ -76,6 +82,7 @@ signals:
 
 private:
     QString m_url;
+    ContentUrlPolicy m_policy;
     QRectF m_rect;
     bool m_released = false;
     LoadStatus m_status = NotLoaded;

@@ -276,6 +276,11 @@ void CourseVO::switchTo(PeriodVO* next, bool fromRow)
 {
     if (!next)
         return;
+    auto* shownOn = qobject_cast<PeriodPlayView*>(m_view.data());
+    // A row tap hides the list; hidden before the new period plays, its web view starts at full
+    // width (it takes its width from whether the list is shown).
+    if (fromRow && shownOn)
+        shownOn->setPeriodListVisible(false);
     if (m_playingPeriod)
         m_playingPeriod->removePeriod();
     setPlayingPeriod(next);
@@ -289,9 +294,7 @@ void CourseVO::switchTo(PeriodVO* next, bool fromRow)
     createList();
     if (player) {
         player->bringPeriodListToFront();
-        // The new period starts its web view at full width, so no stageChange here.
-        if (fromRow)
-            player->setPeriodListVisible(false);
+        // Hidden above for a row tap, and no stageChange: the new web view is at full width.
     }
 }
 

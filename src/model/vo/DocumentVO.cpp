@@ -14,7 +14,7 @@ void DocumentVO::periodPlay()
     if (!screen)
         return;
     screen->periodPlayGroup()->append(new AnswerQuestionType(TypeText));
-    m_webView.show(screen, periodUrl());
+    m_webView.show(screen, periodUrl(), contentPolicy());
 }
 
 QString DocumentVO::showTypePic(bool isPlaying)

@@ -14,7 +14,7 @@ void PaperVO::periodPlay()
     if (!screen)
         return;
     screen->periodPlayGroup()->append(new AnswerQuestionType(TypeText));
-    m_webView.show(screen, periodUrl());
+    m_webView.show(screen, periodUrl(), contentPolicy());
 }
 
 QString PaperVO::showTypePic(bool isPlaying)

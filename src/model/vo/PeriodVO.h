@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataOperation/ContentUrlPolicy.h"
 #include "views/View.h"
 
 #include <QObject>
@@ -64,6 +65,11 @@ public:
     // The period was read from the offline library.
     bool isDownload() const { return m_isDownload; }
     void setIsDownload(bool value);
+    // Where the period's content may come from (the server, or its plan's folder), given by the
+    // reading of the plan: a web-view period loads only what this allows, and its page may reach
+    // only what this allows. The server's by default.
+    const ContentUrlPolicy& contentPolicy() const { return m_contentPolicy; }
+    void setContentPolicy(const ContentUrlPolicy& policy) { m_contentPolicy = policy; }
 
     // What a reading gives a new period, all at once.
     struct Fields
@@ -129,6 +135,7 @@ private:
     int m_periodOrder = 0;
     QPointer<View> m_view;
     bool m_isDownload = false;
+    ContentUrlPolicy m_contentPolicy;
 };
 
 // Whether two texts are the same value: unset and empty text differ.

@@ -204,7 +204,10 @@ void QuestionVO::periodPlay()
     m_service = std::make_unique<TavoroService>(m_player);
     m_actionBarHeight = m_player->actionBarHeight();
 
-    if (!periodUrl().isEmpty()) {
+    if (!contentPolicy().allowsContent(periodUrl())) {
+        // A page or picture outside what the plan may reach is not shown; the answer bar is.
+        toast(m_player, ContentUrlPolicy::RefusedToast);
+    } else if (!periodUrl().isEmpty()) {
         if (isInteraction())
             interactionAnswerContentCreate();
         else
@@ -220,8 +223,10 @@ void QuestionVO::answerContentCreate()
         return;
     if (!m_webView || m_webView->isReleased())
         m_webView = new WebViewElement(this);
+    m_webView->setContentPolicy(contentPolicy());
     m_webView->loadUrl(periodUrl());
-    m_webView->setViewPort(webViewRect(false));
+    // Narrowed when the list is open (a swipe with the list shown plays this under it).
+    m_webView->setViewPort(webViewRect(m_player->periodListVisible()));
     m_player->periodPlayGroup()->append(m_webView);
     m_webView->putOnScreen();
 }

@@ -103,7 +103,11 @@ void WeblinkVO::present()
         return;
     const QString url = periodUrl();
     const QString extension = extensionOf(url);
-    if (extension == QLatin1String("flv") || extension == QLatin1String("mp4")) {
+    if (!ContentUrlPolicy::allowsWebLink(url)) {
+        // A link to a local file (or of any other scheme) is not presented in any way.
+        screen->toast(RefusedToast);
+        setSourceType(RefusedMovie);
+    } else if (extension == QLatin1String("flv") || extension == QLatin1String("mp4")) {
         m_video = new VideoElement(url);
         m_video->setFullScreen(screen->fullScreen());
         m_fullScreenFollow = connect(screen, &PeriodPlayView::fullScreenChanged, this, [this, screen] {
@@ -125,7 +129,8 @@ void WeblinkVO::present()
         screen->periodPlayGroup()->append(m_picture);
         setSourceType(Picture);
     } else {
-        m_webView.show(screen, url);
+        // An outside page is no plan page: it reaches no local file.
+        m_webView.show(screen, url, ContentUrlPolicy::server());
         setSourceType(WebPage);
     }
 }

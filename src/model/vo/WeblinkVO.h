@@ -16,7 +16,8 @@
 // on a mobile network asks the student before anything is fetched; then the link is presented by
 // the extension of its address (the text after its last "."; compared exactly): "flv"/"mp4" as a
 // video, "mp3" through the audio player control, "jpg"/"png" as a picture, "swf" refused with a
-// toast, anything else as a page in an embedded web view. `sourceType` says which presentation the
+// toast, anything else as a page in an embedded web view. A link that is no http or https address
+// is refused as "swf" is (sourceType RefusedMovie). `sourceType` says which presentation the
 // last play chose; the clean-up goes by it.
 class WeblinkVO : public PeriodVO, public IWebViewExtension
 {
@@ -42,7 +43,7 @@ public:
         QStringLiteral("您手机没有接入wifi，是否继续播放外链资源？");
     static inline const QString RetryCaption = QStringLiteral("重试");
     static inline const QString CancelCaption = QStringLiteral("取消");
-    static inline const QString RefusedToast = QStringLiteral("系统无法播放当前资源！");
+    static inline const QString RefusedToast = ContentUrlPolicy::RefusedToast;
 
     explicit WeblinkVO(QObject* parent = nullptr);
     ~WeblinkVO() override;
