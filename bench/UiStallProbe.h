@@ -23,6 +23,7 @@ public:
     void start()
     {
         m_longestNs = 0;
+        m_longestEndNs = 0;
         m_clock.start();
         m_lastNs = 0;
         m_timer.start();
@@ -37,14 +38,18 @@ public:
     }
     bool isRunning() const { return m_timer.isActive(); }
 
-    // The longest gap so far, in milliseconds.
+    // The longest gap so far, in milliseconds, and when it ended (from start()).
     double longestMs() const { return double(m_longestNs) / 1e6; }
+    double longestEndedAtMs() const { return double(m_longestEndNs) / 1e6; }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        m_longestNs = std::max(m_longestNs, now - m_lastNs);
+        if (now - m_lastNs > m_longestNs) {
+            m_longestNs = now - m_lastNs;
+            m_longestEndNs = now;
+        }
         m_lastNs = now;
     }
 
@@ -52,4 +57,5 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastNs = 0;
     qint64 m_longestNs = 0;
+    qint64 m_longestEndNs = 0;
 };
