@@ -1,8 +1,12 @@
 #include "LoginFixture.h"
+#include "SilentXmppServer.h"
+#include "UiStallProbe.h"
 #include "prosody/ProsodyEnv.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(SilentXmppServer::SilentFrom)
 
 // The sign-in of the login screen against a real prosody (the fixture of the XMPP tests), through
 // the real connection: verified TLS with the fixture's CA file, the user name at its domain.
@@ -17,6 +21,8 @@ private slots:
     void signInCreatesRecordAndForwards();
     void wrongPasswordReportedByCheck();
     void untrustedCertificateIsNoSignIn();
+    void silentServerCheckOnTime_data();
+    void silentServerCheckOnTime();
 
 private:
     // Points the settings of the run at the server; without `trust` the fixture's CA is not known.
@@ -100,6 +106,45 @@ void TestLoginSignIn::untrustedCertificateIsNoSignIn()
     login->submitHandler(account.user, account.password);
     QVERIFY(f->waitUntil([&] { return !f->toasts().isEmpty(); }, 5000));
     QCOMPARE(f->toasts(), QStringList{LoginView::CredentialsToast});
+    QCOMPARE(f->nav.kinds(), QStringList{"LoginView"});
+    QVERIFY(!f->storedUser());
+}
+
+void TestLoginSignIn::silentServerCheckOnTime_data()
+{
+    QTest::addColumn<SilentXmppServer::SilentFrom>("from");
+    QTest::newRow("silent from the accept") << SilentXmppServer::SilentFrom::Accept;
+    QTest::newRow("silent after proceed") << SilentXmppServer::SilentFrom::Proceed;
+}
+
+// A server that accepts and then says nothing, before TLS or once it has agreed to it: the screen
+// stays responsive throughout (a 1 ms timer on its thread never waits more than 100 ms), and the
+// check judges the attempt 3000 ms after the press, with the network up: wrong credentials.
+void TestLoginSignIn::silentServerCheckOnTime()
+{
+    QFETCH(SilentXmppServer::SilentFrom, from);
+    SilentXmppServer server(from, m_env.domain);
+    useServer();
+    Settings s = Platform::settings();
+    s.xmppPort = server.port();
+    Platform::setSettings(s);
+    LoginView* login = f->openLogin();
+    UiStallProbe probe;
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    login->submitHandler(m_env.accounts.first().user, m_env.accounts.first().password);
+    QVERIFY(f->waitUntil([&] { return !f->toasts().isEmpty(); }, 8000));
+    const qint64 elapsed = clock.elapsed();
+    probe.stop();
+    QCOMPARE(server.accepted(), 1);
+    if (from == SilentXmppServer::SilentFrom::Proceed)
+        QCOMPARE(server.proceeded(), 1);
+    QCOMPARE(f->toasts(), QStringList{LoginView::CredentialsToast});
+    QVERIFY2(elapsed >= 2990 && elapsed < 3150,
+             qPrintable(QStringLiteral("the check reported after %1 ms").arg(elapsed)));
+    QVERIFY2(probe.longestMs() < 100,
+             qPrintable(QStringLiteral("the screen stood still for %1 ms").arg(probe.longestMs())));
     QCOMPARE(f->nav.kinds(), QStringList{"LoginView"});
     QVERIFY(!f->storedUser());
 }

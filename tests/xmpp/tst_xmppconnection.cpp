@@ -1,15 +1,17 @@
+#include "SilentXmppServer.h"
+#include "UiStallProbe.h"
 #include "platform/Platform.h"
 #include "platform/StropheXmppConnection.h"
 #include "prosody/ProsodyEnv.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -18,15 +20,20 @@
 #include <sys/socket.h>
 
 Q_DECLARE_METATYPE(XmppConnection::Error)
+Q_DECLARE_METATYPE(SilentXmppServer::SilentFrom)
 
 namespace {
-// Everything Qt's own log received while a test ran.
+// Everything Qt's own log received while a test ran, from whichever thread.
+QMutex g_qtMessagesMutex;
 QStringList g_qtMessages;
 QtMessageHandler g_previousHandler = nullptr;
 
 void captureQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    g_qtMessages.append(message);
+    {
+        QMutexLocker locker(&g_qtMessagesMutex);
+        g_qtMessages.append(message);
+    }
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }
@@ -52,8 +59,8 @@ struct Outcome
     QSignalSpy failed;
 };
 
-// Runs the action from the event loop as soon as the library has logged a line with the stage in
-// it, before the library gets another turn.
+// Runs the action on the test's thread, from its event loop, as soon as the library has logged a
+// line with the stage in it; the library (on the attempt's thread) waits until the action is done.
 void actAt(StropheXmppConnection* connection, const QString& stage, std::function<void()> action)
 {
     auto done = std::make_shared<bool>(false);
@@ -61,9 +68,28 @@ void actAt(StropheXmppConnection* connection, const QString& stage, std::functio
         if (*done || !line.contains(stage))
             return;
         *done = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), action, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), action, Qt::BlockingQueuedConnection);
     });
 }
+
+// The lines an observer received on the attempts' threads.
+struct LogLines
+{
+    StropheXmppConnection::LogObserver observer()
+    {
+        return [this](const QString& line) {
+            QMutexLocker locker(&mutex);
+            lines.append(line);
+        };
+    }
+    QStringList taken()
+    {
+        QMutexLocker locker(&mutex);
+        return lines;
+    }
+    QMutex mutex;
+    QStringList lines;
+};
 
 // A stand-in server on 127.0.0.1 for what prosody will not do: it answers the client's stream
 // header with the given features and hands everything later to the script.
@@ -97,6 +123,23 @@ public:
     QByteArray received;
 };
 
+// Runs the event loop, never sleeping, until `done` or the time is up.
+bool runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void runFor(int ms)
+{
+    runUntil([] { return false; }, ms);
+}
+
 // Lets queued reports (which leave from the event loop) arrive.
 void settleEvents()
 {
@@ -121,6 +164,12 @@ private slots:
     void refusedUserNameNeverConnects();
     void silentServerTimesOut();
     void serverSilentInTlsTimesOut();
+    void silentServerLeavesTheLoopFree_data();
+    void silentServerLeavesTheLoopFree();
+    void droppingAStuckAttempt_data();
+    void droppingAStuckAttempt();
+    void exitWithAStuckAttempt_data();
+    void exitWithAStuckAttempt();
     void newAttemptReplacesOld_data();
     void newAttemptReplacesOld();
     void losingTheSessionReportsDisconnected();
@@ -339,8 +388,8 @@ void TestXmppConnection::refusedUserNameNeverConnects()
 {
     QFETCH(QString, name);
     auto connection = this->connection(name, alice().password);
-    QStringList log;
-    connection->setLogObserver([&log](const QString& line) { log.append(line); });
+    LogLines lines;
+    connection->setLogObserver(lines.observer());
     Outcome outcome(connection.get());
     connection->connectToServer();
     QTRY_VERIFY_WITH_TIMEOUT(outcome.count() > 0, 5000);
@@ -348,6 +397,7 @@ void TestXmppConnection::refusedUserNameNeverConnects()
     QCOMPARE(outcome.error(), XmppConnection::InvalidUserName);
     QVERIFY(!connection->isSignedIn());
     // The library never ran.
+    const QStringList log = lines.taken();
     QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
 }
 
@@ -378,9 +428,12 @@ void TestXmppConnection::serverSilentInTlsTimesOut()
 {
     ScriptedServer server(m_env.domain,
                           "<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'><required/></starttls>",
-                          [](QTcpSocket* peer, const QByteArray& received) {
-                              if (received.contains("<starttls") && !received.contains("<proceed"))
+                          [proceeded = false](QTcpSocket* peer, const QByteArray& received) mutable {
+                              // Once: what follows is the client's handshake, left unanswered.
+                              if (received.contains("<starttls") && !proceeded) {
                                   peer->write("<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
+                                  proceeded = true;
+                              }
                           });
     auto connection = this->connection(alice().user, alice().password);
     connection->setPort(server.port());
@@ -394,6 +447,125 @@ void TestXmppConnection::serverSilentInTlsTimesOut()
     QCOMPARE(outcome.failed.count(), 1);
     QCOMPARE(outcome.error(), XmppConnection::Timeout);
     QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+}
+
+void TestXmppConnection::silentServerLeavesTheLoopFree_data()
+{
+    QTest::addColumn<SilentXmppServer::SilentFrom>("from");
+    QTest::newRow("silent from the accept") << SilentXmppServer::SilentFrom::Accept;
+    QTest::newRow("silent after proceed") << SilentXmppServer::SilentFrom::Proceed;
+}
+
+// A server that goes quiet, before TLS or in the middle of its handshake, holds neither the event
+// loop of the connection's thread nor the attempt's limit: the attempt ends by the limit, on time,
+// and the loop kept turning meanwhile (a 1 ms timer never waited more than 100 ms).
+void TestXmppConnection::silentServerLeavesTheLoopFree()
+{
+    QFETCH(SilentXmppServer::SilentFrom, from);
+    SilentXmppServer server(from, m_env.domain);
+    auto connection = this->connection(alice().user, alice().password);
+    connection->setPort(server.port());
+    connection->setTimeoutMs(1500);
+    Outcome outcome(connection.get());
+    UiStallProbe probe;
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    connection->connectToServer();
+    QVERIFY(runUntil([&] { return outcome.count() > 0; }, 5000));
+    const qint64 elapsed = clock.elapsed();
+    probe.stop();
+    QCOMPARE(server.accepted(), 1);
+    if (from == SilentXmppServer::SilentFrom::Proceed)
+        QCOMPARE(server.proceeded(), 1);
+    QCOMPARE(outcome.failed.count(), 1);
+    QCOMPARE(outcome.error(), XmppConnection::Timeout);
+    QVERIFY2(elapsed >= 1490 && elapsed < 1700, qPrintable(QStringLiteral("ended after %1 ms").arg(elapsed)));
+    QVERIFY2(probe.longestMs() < 100,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(probe.longestMs())));
+    QVERIFY(!connection->isSignedIn());
+}
+
+void TestXmppConnection::droppingAStuckAttempt_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("disconnect") << "disconnect";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("new attempts") << "new attempts";
+}
+
+// An attempt whose TLS handshake waits on a silent server is dropped at once, whichever way, and
+// its thread ends soon after on its own: attempts never pile up threads.
+void TestXmppConnection::droppingAStuckAttempt()
+{
+    QFETCH(QString, how);
+    // Attempts of earlier tests end on their own threads, a little after their objects went.
+    QElapsedTimer before;
+    before.start();
+    QVERIFY(runUntil([] { return StropheXmppConnection::runningLibraryThreads() == 0; }, 2000));
+    qInfo("earlier threads ended within %lld ms", before.elapsed());
+    SilentXmppServer server(SilentXmppServer::SilentFrom::Proceed, m_env.domain);
+    auto connection = this->connection(alice().user, alice().password);
+    connection->setPort(server.port());
+    connection->setTimeoutMs(20000);
+    Outcome outcome(connection.get());
+    UiStallProbe probe;
+    probe.start();
+    const int attempts = how == QLatin1String("new attempts") ? 5 : 1;
+    qint64 longestDrop = 0;
+    for (int i = 1; i <= attempts; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        connection->connectToServer();
+        longestDrop = std::max(longestDrop, clock.elapsed());
+        QVERIFY(runUntil([&] { return server.proceeded() == i; }, 5000));
+        // The handshake has begun by now, and waits.
+        runFor(100);
+        QVERIFY(StropheXmppConnection::runningLibraryThreads() >= 1);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (how == QLatin1String("delete"))
+        connection.reset();
+    else
+        connection->disconnectFromServer();
+    longestDrop = std::max(longestDrop, clock.elapsed());
+    QVERIFY(runUntil([] { return StropheXmppConnection::runningLibraryThreads() == 0; }, 2000));
+    probe.stop();
+    QVERIFY2(longestDrop < 50, qPrintable(QStringLiteral("dropping took %1 ms").arg(longestDrop)));
+    QVERIFY2(probe.longestMs() < 100,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(probe.longestMs())));
+    runFor(50);
+    QCOMPARE(outcome.count(), 0);
+}
+
+void TestXmppConnection::exitWithAStuckAttempt_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("connection deleted first") << "delete";
+    QTest::newRow("connection still there") << "keep";
+}
+
+// The application ends while an attempt's handshake waits on a silent server: it ends at once and
+// cleanly (the helper program signs in against the server and returns from main()).
+void TestXmppConnection::exitWithAStuckAttempt()
+{
+    QFETCH(QString, how);
+    SilentXmppServer server(SilentXmppServer::SilentFrom::Proceed, m_env.domain);
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    helper.start(QStringLiteral(XMPP_EXIT_HELPER), {QString::number(server.port()), how});
+    QVERIFY(helper.waitForStarted(5000));
+    QVERIFY(runUntil([&] { return helper.state() == QProcess::NotRunning; }, 10000));
+    const QByteArray errors = helper.readAllStandardError();
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(helper.exitCode() == 0, errors.constData());
+    QVERIFY2(!errors.contains("QThread"), errors.constData());
+    QCOMPARE(server.proceeded(), 1);
+    // The helper waits 300 ms in the handshake; the end itself takes no time worth the name.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestXmppConnection::newAttemptReplacesOld_data()
@@ -522,18 +694,28 @@ void TestXmppConnection::passwordNeverReachesALog()
 {
     const QString right = alice().password;
     const QString wrong = QStringLiteral("Geheim-%1-Wort").arg(QCoreApplication::applicationPid());
-    QStringList log;
-    g_qtMessages.clear();
+    LogLines lines;
+    {
+        QMutexLocker locker(&g_qtMessagesMutex);
+        g_qtMessages.clear();
+    }
     for (const QString& password : {right, wrong}) {
         auto connection = this->connection(alice().user, password);
-        connection->setLogObserver([&log](const QString& line) { log.append(line); });
+        connection->setLogObserver(lines.observer());
         Outcome outcome(connection.get());
         connection->connectToServer();
         QTRY_VERIFY_WITH_TIMEOUT(outcome.count() > 0, 5000);
         QCOMPARE(outcome.login.count(), password == right ? 1 : 0);
     }
+    // The attempts' threads have logged their last lines.
+    QTRY_COMPARE_WITH_TIMEOUT(StropheXmppConnection::runningLibraryThreads(), 0, 5000);
+    QStringList qtMessages;
+    {
+        QMutexLocker locker(&g_qtMessagesMutex);
+        qtMessages = g_qtMessages;
+    }
     const QString all =
-        log.join(QLatin1Char('\n')) + QLatin1Char('\n') + g_qtMessages.join(QLatin1Char('\n'));
+        lines.taken().join(QLatin1Char('\n')) + QLatin1Char('\n') + qtMessages.join(QLatin1Char('\n'));
     // The exchange did go through the log handler, and was withheld there.
     QVERIFY(all.contains(QLatin1String("SENT: [stanza withheld]")));
     QVERIFY(all.contains(QLatin1String("auth successful")));
