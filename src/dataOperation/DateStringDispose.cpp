@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 namespace {
+constexpr qint64 MSecsPerDay = 24 * 3600 * 1000;
+constexpr qint64 EpochJulianDay = 2440588; // 1970-01-01
+
 // Reads 1 to maxDigits ASCII digits at pos, stopping before anything else; -1 when there are none
 // or more than maxDigits. Signs, blanks and non-ASCII digits are refused, unlike QString::toInt.
 int readNumber(QStringView text, qsizetype& pos, int minDigits, int maxDigits)
@@ -49,6 +52,14 @@ QString count(int value, QStringView unit)
 
 std::optional<QDateTime> DateStringDispose::parse(const QString& text)
 {
+    const auto msecs = parseMSecs(text);
+    if (!msecs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
+}
+
+std::optional<qint64> DateStringDispose::parseMSecs(const QString& text)
+{
     // "Y-M-D h:m:s.fraction": the server writes two-digit fields, but single digits have always
     // been read too, so they stay accepted. The fraction is dropped without being read.
     const QStringView v(text);
@@ -81,7 +92,7 @@ std::optional<QDateTime> DateStringDispose::parse(const QString& text)
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return (date.toJulianDay() - EpochJulianDay) * MSecsPerDay + time.msecsSinceStartOfDay();
 }
 
 QString DateStringDispose::dateStringDisposed(const QString& text)
@@ -110,10 +121,39 @@ QString DateStringDispose::dateStringDisposed(const QString& text, const QDateTi
     // Calendar fields in local time, never elapsed time: 09:59 is "1小时前" at 10:25.
     const QDateTime t = instant->toTimeZone(zone);
     const QDateTime n = now.toTimeZone(zone);
-    const QDate td = t.date(), nd = n.date();
-    const QTime tt = t.time(), nt = n.time();
+    return relativeText(*instant > now, t.date(), t.time(), n.date(), n.time());
+}
 
-    if (*instant > now) {
+DateStringDispose::Batch::Batch(const QDateTime& now, const QTimeZone& zone)
+    : m_now(now), m_zone(zone), m_offsets(zone), m_nowMSecs(now.toMSecsSinceEpoch())
+{
+    const QDateTime n = now.toTimeZone(zone);
+    m_nowDate = n.date();
+    m_nowTime = n.time();
+}
+
+QString DateStringDispose::Batch::text(const QString& input)
+{
+    if (!m_zone.isValid() || !m_now.isValid())
+        return dateStringDisposed(input, m_now, m_zone);
+    const auto instant = parseMSecs(input);
+    if (!instant)
+        return QString();
+    // The wall clock of the zone, split into its date and time as QDateTime splits UTC.
+    const qint64 local = *instant + qint64(m_offsets.offsetAt(*instant)) * 1000;
+    qint64 day = local / MSecsPerDay;
+    qint64 msecsOfDay = local % MSecsPerDay;
+    if (msecsOfDay < 0) {
+        --day;
+        msecsOfDay += MSecsPerDay;
+    }
+    return relativeText(*instant > m_nowMSecs, QDate::fromJulianDay(day + EpochJulianDay),
+                        QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)), m_nowDate, m_nowTime);
+}
+
+QString DateStringDispose::relativeText(bool later, QDate td, QTime tt, QDate nd, QTime nt)
+{
+    if (later) {
         if (td.year() != nd.year())
             return shortYear(td.year()) + u'/' + monthDay(td) + QStringLiteral("开始");
         if (td.month() != nd.month())
