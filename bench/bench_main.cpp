@@ -274,7 +274,7 @@ void PackageExtractReference(benchmark::State& state)
 // ---------------------------------------------------------------------------------------------
 // Interleaved comparisons: the project's path (A) and its reference (B) alternately in one process
 // (A B A B ...), each pass timed on its own, the ratio taken of the medians. The cold figure is the
-// first pass in a fresh process: each side runs once in a child of its own, seven times each,
+// first pass in a fresh process: each side runs once in a child of its own, once per round,
 // alternately, and the medians are compared. The inputs reach a child as a file, so that making
 // them warms none of the code measured.
 
