@@ -1,6 +1,7 @@
 #include "dataOperation/DateStringDispose.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 constexpr qint64 MSecsPerDay = 24 * 3600 * 1000;
@@ -29,24 +30,63 @@ bool expect(QStringView text, qsizetype& pos, char16_t c)
     return true;
 }
 
-// The third and fourth digit of the year.
-QString shortYear(int year)
+// A relative text built in place and made a QString once: a page of a thousand plans makes a
+// thousand of them, and joining a QString per number and unit cost more than the rest of the work.
+class ShortText
 {
-    const int yy = std::abs(year) % 100;
-    const QChar digits[2] = {QChar(u'0' + yy / 10), QChar(u'0' + yy % 10)};
-    return QString(digits, 2);
+public:
+    // Decimal, without leading zeros; a minus sign when negative (a clock turned back can make a
+    // difference of fields negative).
+    ShortText& number(int value)
+    {
+        unsigned magnitude = unsigned(value);
+        if (value < 0) {
+            m_text[m_size++] = u'-';
+            magnitude = 0u - magnitude;
+        }
+        char16_t digits[10];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        while (n)
+            m_text[m_size++] = digits[--n];
+        return *this;
+    }
+    // The third and fourth digit of the year.
+    ShortText& shortYear(int year)
+    {
+        const int yy = std::abs(year) % 100;
+        m_text[m_size++] = char16_t(u'0' + yy / 10);
+        m_text[m_size++] = char16_t(u'0' + yy % 10);
+        return *this;
+    }
+    ShortText& monthDay(const QDate& d) { return number(d.month()).add(u"/").number(d.day()); }
+    ShortText& add(std::u16string_view text)
+    {
+        for (char16_t c : text)
+            m_text[m_size++] = c;
+        return *this;
+    }
+    QString text() const { return QString(reinterpret_cast<const QChar*>(m_text), m_size); }
+
+private:
+    char16_t m_text[32]; // the longest: a sign, ten digits and "小时后开始"
+    qsizetype m_size = 0;
+};
+
+QString count(int value, std::u16string_view unit)
+{
+    return ShortText().number(value).add(unit).text();
 }
 
-// The texts are joined rather than formatted: a page of a thousand plans makes a thousand of them,
-// and a format string costs more than everything else of the computation.
-QString monthDay(const QDate& d)
+QString date(const QDate& d, bool withYear, std::u16string_view unit)
 {
-    return QString::number(d.month()) + u'/' + QString::number(d.day());
-}
-
-QString count(int value, QStringView unit)
-{
-    return QString::number(value).append(unit);
+    ShortText text;
+    if (withYear)
+        text.shortYear(d.year()).add(u"/");
+    return text.monthDay(d).add(unit).text();
 }
 } // namespace
 
@@ -154,10 +194,8 @@ QString DateStringDispose::Batch::text(const QString& input)
 QString DateStringDispose::relativeText(bool later, QDate td, QTime tt, QDate nd, QTime nt)
 {
     if (later) {
-        if (td.year() != nd.year())
-            return shortYear(td.year()) + u'/' + monthDay(td) + QStringLiteral("开始");
-        if (td.month() != nd.month())
-            return monthDay(td).append(u"开始");
+        if (td.year() != nd.year() || td.month() != nd.month())
+            return date(td, td.year() != nd.year(), u"开始");
         if (td.day() != nd.day()) {
             const int days = td.day() - nd.day();
             return days < 7 ? count(days, u"天后开始") : count(days / 7, u"周后开始");
@@ -171,10 +209,8 @@ QString DateStringDispose::relativeText(bool later, QDate td, QTime tt, QDate nd
         return count(tt.second() - nt.second(), u"秒后开始");
     }
 
-    if (td.year() != nd.year())
-        return shortYear(td.year()) + u'/' + monthDay(td);
-    if (td.month() != nd.month())
-        return monthDay(td);
+    if (td.year() != nd.year() || td.month() != nd.month())
+        return date(td, td.year() != nd.year(), u"");
     if (td.day() != nd.day()) {
         const int days = nd.day() - td.day();
         return days < 7 ? count(days, u"天前") : count(days / 7, u"周前");

@@ -121,8 +121,13 @@ void TestDateStringDispose::relativeText_data()
     // When clocks go back, a later instant can have the same fields as now; it has still not
     // started. In Berlin 02:30 of 2013-10-27 comes first at 00:30 UTC and again at 01:30 UTC.
     const QTimeZone berlin("Europe/Berlin");
-    if (berlin.isValid())
+    if (berlin.isValid()) {
         row("repeated hour", "2013-10-27 01:30:00.0", at(utc, 2013, 10, 27, 0, 30, 0), berlin, "0秒后开始");
+        // 02:50 of the first pass is earlier than 02:10 of the second: the fields give a negative
+        // number of minutes, which is written with its sign.
+        row("repeated hour, earlier instant later minute", "2013-10-27 00:50:00.0",
+            at(utc, 2013, 10, 27, 1, 10, 0), berlin, "-40分钟前");
+    }
 }
 
 void TestDateStringDispose::relativeText()
