@@ -8,10 +8,16 @@
 #include "BenchData.h"
 
 #include "Dao/DownloadDataObtain.h"
+#include "dataOperation/DateStringDispose.h"
+#include "events/ServiceResultEvent.h"
 #include "httpresult/CourseDocumentReader.h"
 #include "httpresult/CourseListAnswer.h"
+#include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/ClassItemVO.h"
+#include "model/vo/CourseVO.h"
 #include "model/vo/ObservableList.h"
+#include "model/vo/PeriodVO.h"
+#include "views/View.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +27,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QXmlStreamReader>
@@ -28,9 +35,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -261,6 +272,428 @@ void PackageExtractReference(benchmark::State& state)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Interleaved comparisons: the project's path (A) and its reference (B) alternately in one process
+// (A B A B ...), each pass timed on its own, the ratio taken of the medians. The cold figure is the
+// first pass in a fresh process: each side runs once in a child of its own, once per round,
+// alternately, and the medians are compared. The inputs reach a child as a file, so that making
+// them warms none of the code measured.
+
+struct PassInput
+{
+    QByteArray bytes; // the answer body, as it comes off the network
+};
+
+// One pass of a side, in milliseconds; what it built is torn down after its clock stops.
+using Pass = std::function<double(const PassInput&)>;
+
+struct Comparison
+{
+    const char* name;
+    double limit;
+    Pass project;
+    Pass reference;
+    QByteArray timeZone; // TZ for both sides; empty: unchanged
+    QByteArray input;
+};
+
+double elapsedMs(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void setTimeZone(const QByteArray& zone)
+{
+    if (zone.isEmpty())
+        return;
+    qputenv("TZ", zone);
+    tzset();
+}
+
+// Course list of 1,000 entries with the device in Berlin, where start dates on either side of a
+// change of summer time fall in different offsets; the reference is the bare JSON parse of the
+// same text, as for course_list.
+double courseListBerlinPass(const PassInput& input)
+{
+    const QString answer = QString::fromUtf8(input.bytes);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime now(QDate(2024, 9, 1), QTime(8, 0), zone);
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<ObservableList> list(CourseListAnswer::decode(answer, now, QTimeZone::systemTimeZone()));
+    const double ms = elapsedMs(start);
+    if (!list || list->count() != 1000)
+        return -1;
+    return ms;
+}
+
+double courseListBerlinReference(const PassInput& input)
+{
+    const QByteArray json = CourseListAnswer::unwrap(QString::fromUtf8(input.bytes)).toUtf8();
+    const auto start = std::chrono::steady_clock::now();
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    const double ms = elapsedMs(start);
+    return doc.isObject() ? ms : -1;
+}
+
+// The detail answer of a plan of 5,000 periods, from the answer's bytes to the course model, through
+// the handler the service gives it to; the reference does the same work with the platform's
+// general tools into plain structures: UTF-8, unescape, a JSON document, the XML stream, one record
+// per period with its positions, names and URLs, and the header.
+
+QByteArray detailAnswer()
+{
+    const QJsonObject object{
+        {QStringLiteral("resource"), QStringLiteral("http://127.0.0.1:8765/resource/BIG")},
+        {QStringLiteral("planurl"), QStringLiteral("http://127.0.0.1:8765/package/BIG.zip")},
+        {QStringLiteral("planxml"), bigPlan()},
+    };
+    const QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return BenchData::courseListAnswer(json).toUtf8();
+}
+
+struct RefPeriod
+{
+    enum Kind
+    {
+        Plain,
+        Weblink,
+        PageQuestion,
+        Interaction
+    };
+    Kind kind = Plain;
+    QString id, name, type, questionType, segment, activity, url, answerUrl, image, resourceId,
+        questionTypeName;
+    int i = 0, j = 0, k = 0, selectNum = 0;
+};
+
+struct RefCourse
+{
+    QString id, image, versionName, version, releaseDate, downloadUrl;
+    std::map<QString, QString> header;
+    std::vector<RefPeriod> periods;
+};
+
+// ECMAScript's unescape, as anyone would write it.
+QString unescapeReference(const QString& text)
+{
+    auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= '0' && u <= '9'   ? u - '0'
+               : u >= 'a' && u <= 'f' ? u - 'a' + 10
+               : u >= 'A' && u <= 'F' ? u - 'A' + 10
+                                      : -1;
+    };
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'%') {
+            if (i + 5 < n + 0 && text[i + 1] == u'u') {
+                const int a = hex(text[i + 2]), b = hex(text[i + 3]), d = hex(text[i + 4]),
+                          e = hex(text[i + 5]);
+                if ((a | b | d | e) >= 0) {
+                    out.append(QChar(char16_t((a << 12) | (b << 8) | (d << 4) | e)));
+                    i += 5;
+                    continue;
+                }
+            }
+            if (i + 2 < n) {
+                const int a = hex(text[i + 1]), b = hex(text[i + 2]);
+                if ((a | b) >= 0) {
+                    out.append(QChar(char16_t((a << 4) | b)));
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+std::unique_ptr<RefCourse> readDetailReference(const QByteArray& body)
+{
+    const QString unescaped = unescapeReference(QString::fromUtf8(body));
+    const QJsonDocument json =
+        QJsonDocument::fromJson(QStringView(unescaped).mid(1, unescaped.size() - 2).toUtf8());
+    if (!json.isObject())
+        return nullptr;
+    const QJsonObject object = json.object();
+    const QString resource = object.value(QLatin1String("resource")).toString();
+    auto course = std::make_unique<RefCourse>();
+    course->downloadUrl = object.value(QLatin1String("planurl")).toString();
+    QXmlStreamReader xml(object.value(QLatin1String("planxml")).toString());
+    static const QStringList headers = {
+        QStringLiteral("learnPlanName"), QStringLiteral("type"),      QStringLiteral("channel"),
+        QStringLiteral("grade"),         QStringLiteral("subject"),   QStringLiteral("textBook"),
+        QStringLiteral("releaseDate"),   QStringLiteral("knowledge"), QStringLiteral("shareLevel"),
+        QStringLiteral("teacher"),       QStringLiteral("size"),      QStringLiteral("playCounts"),
+        QStringLiteral("introduction")};
+    QString segment, activity;
+    int i = -1, j = -1, k = 0;
+    bool root = true;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QStringView name = xml.name();
+        if (root) {
+            root = false;
+            course->id = a.value(QLatin1String("ID")).toString();
+            course->image = QString(resource).append(a.value(QLatin1String("imgSource")));
+            course->versionName = a.value(QLatin1String("versionName")).toString();
+            course->version = a.value(QLatin1String("version")).toString();
+        } else if (name == u"segment") {
+            segment = a.value(QLatin1String("name")).toString();
+            ++i;
+            j = -1;
+        } else if (name == u"activity") {
+            activity = a.value(QLatin1String("name")).toString();
+            ++j;
+            k = 0;
+        } else if (name == u"period") {
+            RefPeriod& p = course->periods.emplace_back();
+            p.id = a.value(QLatin1String("ID")).toString();
+            p.name = a.value(QLatin1String("name")).toString();
+            p.type = a.value(QLatin1String("type")).toString();
+            p.questionType = a.value(QLatin1String("questionType")).toString();
+            p.resourceId = a.value(QLatin1String("resourceID")).toString();
+            const QStringView links = a.value(QLatin1String("links"));
+            p.segment = segment;
+            p.activity = activity;
+            p.i = i;
+            p.j = j;
+            p.k = k++;
+            if (p.type == u"webpage") {
+                p.kind = RefPeriod::Weblink;
+                p.url = links.toString();
+            } else if (p.type == u"question" || p.type == u"interaction") {
+                p.questionTypeName = a.value(QLatin1String("questionTypeName")).toString();
+                if (p.type == u"interaction") {
+                    p.kind = RefPeriod::Interaction;
+                    p.selectNum = a.value(QLatin1String("optionCount")).toInt();
+                    p.url = QString(resource).append(links);
+                } else {
+                    p.kind = RefPeriod::PageQuestion;
+                    p.url = QString(resource).append(links).append(u'/').append(p.id).append(u"Show.html");
+                    p.answerUrl =
+                        QString(resource).append(links).append(u'/').append(p.id).append(u"Answer.html");
+                }
+            } else {
+                p.url = QString(resource).append(links);
+            }
+            p.image = QString(resource).append(a.value(QLatin1String("imgSource")));
+        } else if (headers.contains(name)) {
+            const QString key = name.toString();
+            course->header[key] = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        }
+    }
+    if (xml.hasError())
+        return nullptr;
+    course->releaseDate =
+        DateStringDispose::dateStringDisposed(course->header[QStringLiteral("releaseDate")]);
+    return course;
+}
+
+double planReadFullPass(const PassInput& input)
+{
+    View screen(QStringLiteral("bench"));
+    QPointer<CourseVO> course;
+    screen.addEventListener(ServiceResultEvent::CourseDataStatus, &screen, "bench",
+                            [&course](ServiceResultEvent& event) {
+                                course = qobject_cast<CourseVO*>(event.data.value<QObject*>());
+                            });
+    GetCourseDataHttpResult handler(&screen);
+    HttpAnswer answer;
+    answer.body = input.bytes;
+    const auto start = std::chrono::steady_clock::now();
+    handler.httpResult(answer);
+    const double ms = elapsedMs(start);
+    if (!course || !course->periods() || course->periods()->count() != 5000)
+        return -1;
+    delete course.data();
+    return ms;
+}
+
+double planReadFullReference(const PassInput& input)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<RefCourse> course = readDetailReference(input.bytes);
+    const double ms = elapsedMs(start);
+    return course && course->periods.size() == 5000 ? ms : -1;
+}
+
+// The reference must build what the application builds: the same periods with the same URLs.
+bool planReadFullAgrees(const QByteArray& body)
+{
+    View screen(QStringLiteral("bench"));
+    QPointer<CourseVO> course;
+    screen.addEventListener(ServiceResultEvent::CourseDataStatus, &screen, "check",
+                            [&course](ServiceResultEvent& event) {
+                                course = qobject_cast<CourseVO*>(event.data.value<QObject*>());
+                            });
+    GetCourseDataHttpResult handler(&screen);
+    handler.handleText(QString::fromUtf8(body));
+    const std::unique_ptr<RefCourse> reference = readDetailReference(body);
+    if (!course || !reference || !course->periods() ||
+        course->periods()->count() != int(reference->periods.size()))
+        return false;
+    bool same = course->title() == reference->header[QStringLiteral("learnPlanName")] &&
+                course->imgSource() == reference->image && course->releaseDate() == reference->releaseDate;
+    for (int n = 0; same && n < course->periods()->count(); ++n) {
+        const auto* p = qobject_cast<const PeriodVO*>(course->periods()->at(n));
+        const RefPeriod& r = reference->periods[size_t(n)];
+        same = p && p->id() == r.id && p->periodUrl() == r.url && p->imgSource() == r.image &&
+               p->belongSegment() == r.segment && p->belongActivity() == r.activity &&
+               p->segmentOrder() == r.i && p->activityOrder() == r.j && p->periodOrder() == r.k;
+    }
+    delete course.data();
+    return same;
+}
+
+std::vector<Comparison>& comparisons()
+{
+    static std::vector<Comparison> list = {
+        {"course_list_berlin", 1.5, courseListBerlinPass, courseListBerlinReference, "Europe/Berlin", {}},
+        {"plan_read_full", 1.2, planReadFullPass, planReadFullReference, {}, {}},
+    };
+    return list;
+}
+
+QByteArray comparisonInput(const char* name)
+{
+    if (std::string(name) == "course_list_berlin")
+        return BenchData::courseListAnswer(listJson()).toUtf8();
+    return detailAnswer();
+}
+
+// A fresh process that runs one side once: tavoro_bench --cold-pass NAME project|reference INPUT OUT
+int coldPass(const std::string& name, const std::string& side, const QString& inputPath,
+             const QString& outPath)
+{
+    for (const Comparison& c : comparisons()) {
+        if (name != c.name)
+            continue;
+        setTimeZone(c.timeZone);
+        QFile in(inputPath);
+        if (!in.open(QIODevice::ReadOnly))
+            return 2;
+        const PassInput input{in.readAll()};
+        const double ms = side == "project" ? c.project(input) : c.reference(input);
+        QFile out(outPath);
+        if (!out.open(QIODevice::WriteOnly) || ms < 0)
+            return 1;
+        out.write(QByteArray::number(ms, 'f', 4));
+        return 0;
+    }
+    return 2;
+}
+
+struct ComparisonResult
+{
+    double warmProject = 0, warmReference = 0, coldProject = 0, coldReference = 0;
+    bool ok = true;
+};
+
+ComparisonResult runComparison(const Comparison& c, const std::string& self, const QString& folder,
+                               int rounds)
+{
+    ComparisonResult result;
+    const QString inputPath = folder + u'/' + QLatin1String(c.name) + QStringLiteral(".input");
+    {
+        QFile f(inputPath);
+        if (!f.open(QIODevice::WriteOnly))
+            result.ok = false;
+        f.write(comparisonInput(c.name));
+    }
+    const QString outPath = folder + u'/' + QLatin1String(c.name) + QStringLiteral(".out");
+    std::vector<double> coldA, coldB;
+    for (int r = 0; r < rounds && result.ok; ++r) {
+        for (const char* side : {"project", "reference"}) {
+            QFile::remove(outPath);
+            const ChildResult child =
+                runChild({self, "--cold-pass", c.name, side, inputPath.toStdString(), outPath.toStdString()});
+            QFile f(outPath);
+            if (child.status != 0 || !f.open(QIODevice::ReadOnly)) {
+                result.ok = false;
+                break;
+            }
+            (std::string(side) == "project" ? coldA : coldB).push_back(f.readAll().toDouble());
+        }
+    }
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool tzWasSet = qEnvironmentVariableIsSet("TZ");
+    setTimeZone(c.timeZone);
+    QFile f(inputPath);
+    f.open(QIODevice::ReadOnly);
+    const PassInput input{f.readAll()};
+    std::vector<double> warmA, warmB;
+    // Two passes each to warm up, then the rounds.
+    for (int r = -2; r < rounds && result.ok; ++r) {
+        const double a = c.project(input);
+        const double b = c.reference(input);
+        if (a < 0 || b < 0)
+            result.ok = false;
+        if (r >= 0) {
+            warmA.push_back(a);
+            warmB.push_back(b);
+        }
+    }
+    if (!c.timeZone.isEmpty()) {
+        if (tzWasSet)
+            qputenv("TZ", savedTz);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    result.warmProject = median(warmA);
+    result.warmReference = median(warmB);
+    result.coldProject = median(coldA);
+    result.coldReference = median(coldB);
+    return result;
+}
+
+// Runs every interleaved comparison and gives its "ratio" line (the warm ratio), after printing the
+// medians of both sides, warm and cold.
+std::vector<std::string> runComparisons(const std::string& self, const std::string& filter)
+{
+    std::vector<std::string> lines;
+    QTemporaryDir folder;
+    if (filter.empty() || std::regex_search("plan_read_full", std::regex(filter))) {
+        if (!planReadFullAgrees(detailAnswer()))
+            std::printf("plan_read_full: the reference does not build what the application builds\n");
+    }
+    for (const Comparison& c : comparisons()) {
+        if (!filter.empty() && !std::regex_search(c.name, std::regex(filter)))
+            continue;
+        const ComparisonResult r = runComparison(c, self, folder.path(), 11);
+        char line[300];
+        if (!r.ok || r.warmReference <= 0 || r.coldReference <= 0) {
+            std::snprintf(line, sizeof line, "ratio %s missing target<=%g", c.name, c.limit);
+            lines.push_back(line);
+            continue;
+        }
+        std::printf("%s (interleaved, 11 rounds, medians): warm %.2f ms, reference %.2f ms, ratio %.2f; "
+                    "cold %.2f ms, reference %.2f ms, ratio %.2f\n",
+                    c.name, r.warmProject, r.warmReference, r.warmProject / r.warmReference, r.coldProject,
+                    r.coldReference, r.coldProject / r.coldReference);
+        std::snprintf(line, sizeof line, "ratio %s %.2f target<=%g", c.name, r.warmProject / r.warmReference,
+                      c.limit);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 // Keeps every run's time per iteration (in milliseconds) and its counters, besides printing them.
 class RecordingReporter : public benchmark::ConsoleReporter
@@ -303,6 +736,8 @@ std::string takeOption(std::vector<char*>& args, const char* name)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc == 6 && std::string(argv[1]) == "--cold-pass")
+        return coldPass(argv[2], argv[3], QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
     std::vector<char*> args(argv, argv + argc);
     PackageSetup& setup = packageSetup();
     setup.package = takeOption(args, "--package");
@@ -364,6 +799,18 @@ int main(int argc, char* argv[])
         lines.push_back(line);
     }
     lines.push_back(ratio("library_scan", 1.5));
+    {
+        // The interleaved comparisons, chosen by the same filter as the other benchmarks.
+        std::string filter;
+        for (char* arg : args) {
+            const std::string a = arg;
+            if (a.rfind("--benchmark_filter=", 0) == 0)
+                filter = a.substr(std::strlen("--benchmark_filter="));
+        }
+        for (const std::string& line :
+             runComparisons(QCoreApplication::applicationFilePath().toStdString(), filter))
+            lines.push_back(line);
+    }
     for (const std::string& line : lines)
         std::printf("%s\n", line.c_str());
     return 0;

@@ -1,8 +1,12 @@
 #include "dataOperation/DateStringDispose.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace {
+constexpr qint64 MSecsPerDay = 24 * 3600 * 1000;
+constexpr qint64 EpochJulianDay = 2440588; // 1970-01-01
+
 // Reads 1 to maxDigits ASCII digits at pos, stopping before anything else; -1 when there are none
 // or more than maxDigits. Signs, blanks and non-ASCII digits are refused, unlike QString::toInt.
 int readNumber(QStringView text, qsizetype& pos, int minDigits, int maxDigits)
@@ -26,28 +30,75 @@ bool expect(QStringView text, qsizetype& pos, char16_t c)
     return true;
 }
 
-// The third and fourth digit of the year.
-QString shortYear(int year)
+// A relative text built in place and made a QString once: a page of a thousand plans makes a
+// thousand of them, and joining a QString per number and unit cost more than the rest of the work.
+class ShortText
 {
-    const int yy = std::abs(year) % 100;
-    const QChar digits[2] = {QChar(u'0' + yy / 10), QChar(u'0' + yy % 10)};
-    return QString(digits, 2);
+public:
+    // Decimal, without leading zeros; a minus sign when negative (a clock turned back can make a
+    // difference of fields negative).
+    ShortText& number(int value)
+    {
+        unsigned magnitude = unsigned(value);
+        if (value < 0) {
+            m_text[m_size++] = u'-';
+            magnitude = 0u - magnitude;
+        }
+        char16_t digits[10];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        while (n)
+            m_text[m_size++] = digits[--n];
+        return *this;
+    }
+    // The third and fourth digit of the year.
+    ShortText& shortYear(int year)
+    {
+        const int yy = std::abs(year) % 100;
+        m_text[m_size++] = char16_t(u'0' + yy / 10);
+        m_text[m_size++] = char16_t(u'0' + yy % 10);
+        return *this;
+    }
+    ShortText& monthDay(const QDate& d) { return number(d.month()).add(u"/").number(d.day()); }
+    ShortText& add(std::u16string_view text)
+    {
+        for (char16_t c : text)
+            m_text[m_size++] = c;
+        return *this;
+    }
+    QString text() const { return QString(reinterpret_cast<const QChar*>(m_text), m_size); }
+
+private:
+    char16_t m_text[32]; // the longest: a sign, ten digits and "小时后开始"
+    qsizetype m_size = 0;
+};
+
+QString count(int value, std::u16string_view unit)
+{
+    return ShortText().number(value).add(unit).text();
 }
 
-// The texts are joined rather than formatted: a page of a thousand plans makes a thousand of them,
-// and a format string costs more than everything else of the computation.
-QString monthDay(const QDate& d)
+QString date(const QDate& d, bool withYear, std::u16string_view unit)
 {
-    return QString::number(d.month()) + u'/' + QString::number(d.day());
-}
-
-QString count(int value, QStringView unit)
-{
-    return QString::number(value).append(unit);
+    ShortText text;
+    if (withYear)
+        text.shortYear(d.year()).add(u"/");
+    return text.monthDay(d).add(unit).text();
 }
 } // namespace
 
 std::optional<QDateTime> DateStringDispose::parse(const QString& text)
+{
+    const auto msecs = parseMSecs(text);
+    if (!msecs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
+}
+
+std::optional<qint64> DateStringDispose::parseMSecs(const QString& text)
 {
     // "Y-M-D h:m:s.fraction": the server writes two-digit fields, but single digits have always
     // been read too, so they stay accepted. The fraction is dropped without being read.
@@ -81,7 +132,7 @@ std::optional<QDateTime> DateStringDispose::parse(const QString& text)
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return (date.toJulianDay() - EpochJulianDay) * MSecsPerDay + time.msecsSinceStartOfDay();
 }
 
 QString DateStringDispose::dateStringDisposed(const QString& text)
@@ -110,14 +161,41 @@ QString DateStringDispose::dateStringDisposed(const QString& text, const QDateTi
     // Calendar fields in local time, never elapsed time: 09:59 is "1小时前" at 10:25.
     const QDateTime t = instant->toTimeZone(zone);
     const QDateTime n = now.toTimeZone(zone);
-    const QDate td = t.date(), nd = n.date();
-    const QTime tt = t.time(), nt = n.time();
+    return relativeText(*instant > now, t.date(), t.time(), n.date(), n.time());
+}
 
-    if (*instant > now) {
-        if (td.year() != nd.year())
-            return shortYear(td.year()) + u'/' + monthDay(td) + QStringLiteral("开始");
-        if (td.month() != nd.month())
-            return monthDay(td).append(u"开始");
+DateStringDispose::Batch::Batch(const QDateTime& now, const QTimeZone& zone)
+    : m_now(now), m_zone(zone), m_offsets(zone), m_nowMSecs(now.toMSecsSinceEpoch())
+{
+    const QDateTime n = now.toTimeZone(zone);
+    m_nowDate = n.date();
+    m_nowTime = n.time();
+}
+
+QString DateStringDispose::Batch::text(const QString& input)
+{
+    if (!m_zone.isValid() || !m_now.isValid())
+        return dateStringDisposed(input, m_now, m_zone);
+    const auto instant = parseMSecs(input);
+    if (!instant)
+        return QString();
+    // The wall clock of the zone, split into its date and time as QDateTime splits UTC.
+    const qint64 local = *instant + qint64(m_offsets.offsetAt(*instant)) * 1000;
+    qint64 day = local / MSecsPerDay;
+    qint64 msecsOfDay = local % MSecsPerDay;
+    if (msecsOfDay < 0) {
+        --day;
+        msecsOfDay += MSecsPerDay;
+    }
+    return relativeText(*instant > m_nowMSecs, QDate::fromJulianDay(day + EpochJulianDay),
+                        QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)), m_nowDate, m_nowTime);
+}
+
+QString DateStringDispose::relativeText(bool later, QDate td, QTime tt, QDate nd, QTime nt)
+{
+    if (later) {
+        if (td.year() != nd.year() || td.month() != nd.month())
+            return date(td, td.year() != nd.year(), u"开始");
         if (td.day() != nd.day()) {
             const int days = td.day() - nd.day();
             return days < 7 ? count(days, u"天后开始") : count(days / 7, u"周后开始");
@@ -131,10 +209,8 @@ QString DateStringDispose::dateStringDisposed(const QString& text, const QDateTi
         return count(tt.second() - nt.second(), u"秒后开始");
     }
 
-    if (td.year() != nd.year())
-        return shortYear(td.year()) + u'/' + monthDay(td);
-    if (td.month() != nd.month())
-        return monthDay(td);
+    if (td.year() != nd.year() || td.month() != nd.month())
+        return date(td, td.year() != nd.year(), u"");
     if (td.day() != nd.day()) {
         const int days = nd.day() - td.day();
         return days < 7 ? count(days, u"天前") : count(days / 7, u"周前");

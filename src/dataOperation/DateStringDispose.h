@@ -1,7 +1,11 @@
 #pragma once
 
+#include "dataOperation/ZoneOffsets.h"
+
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 #include <QTimeZone>
 #include <optional>
 
@@ -20,4 +24,29 @@ public:
 
     // The instant of an accepted input, or nothing.
     static std::optional<QDateTime> parse(const QString& text);
+
+    // The texts of many inputs against one `now` in one zone, each exactly as
+    // `dateStringDisposed(text, now, zone)` gives it. A page of a thousand plans is worked out on
+    // the user-interface thread, and a conversion into a zone of the time zone database per input
+    // was the dearest step of it: here now is converted once, and each input's local time comes
+    // from the zone's offset, looked up once for each stretch between two of the zone's
+    // transitions (summer time) that the inputs fall in.
+    class Batch
+    {
+    public:
+        Batch(const QDateTime& now, const QTimeZone& zone);
+        QString text(const QString& input);
+
+    private:
+        QDateTime m_now;
+        QTimeZone m_zone;
+        ZoneOffsets m_offsets;
+        qint64 m_nowMSecs = 0;
+        QDate m_nowDate;
+        QTime m_nowTime;
+    };
+
+private:
+    static std::optional<qint64> parseMSecs(const QString& text);
+    static QString relativeText(bool later, QDate td, QTime tt, QDate nd, QTime nt);
 };

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QVariant>
 #include <array>
-#include <limits>
 
 namespace {
 
@@ -352,72 +351,6 @@ private:
     const char16_t* m_end;
 };
 
-// Relative dates are calendar fields in the device's time zone, for the start date and for now.
-// Converting into a zone of the time zone database is the dearest step of a whole list, while a
-// fixed offset converts at a fraction of the cost. Between two changes of its offset (summer time,
-// or a change of the zone's rules) a zone is such a fixed offset, so every start date that lies in
-// the same stretch as now is read with the offset of now, and the others with the zone itself.
-class ReleaseDates
-{
-public:
-    ReleaseDates(const QDateTime& now, const QTimeZone& zone) : m_now(now), m_zone(zone)
-    {
-        if (!zone.isValid())
-            return;
-        if (zone.hasTransitions()) {
-            // The last change at or before now, and the first after it: none lies between them.
-            m_from = zone.previousTransition(now.addMSecs(1)).atUtc;
-            m_until = zone.nextTransition(now).atUtc;
-        }
-        m_fixed = QTimeZone(zone.offsetFromUtc(now));
-        // Given in that offset already, now is not converted again for every entry.
-        m_nowFixed = now.toTimeZone(m_fixed);
-        // Start dates are UTC texts that begin with the year: with no change to come, any later year
-        // than that of the last change is inside the stretch, and the text need not be read twice.
-        m_fromYear = m_from.isValid() ? m_from.date().year() + 1 : std::numeric_limits<int>::min();
-    }
-
-    QString text(const QString& startDate) const
-    {
-        const bool fixed = m_fixed.isValid() && inStretchOfNow(startDate);
-        QString text = fixed ? DateStringDispose::dateStringDisposed(startDate, m_nowFixed, m_fixed)
-                             : DateStringDispose::dateStringDisposed(startDate, m_now, m_zone);
-        return text.isNull() ? QString(QLatin1String("")) : text;
-    }
-
-private:
-    bool inStretchOfNow(const QString& startDate) const
-    {
-        if (!m_until.isValid() && yearOf(startDate) >= m_fromYear)
-            return true;
-        const auto instant = DateStringDispose::parse(startDate);
-        return instant && (!m_from.isValid() || *instant >= m_from) &&
-               (!m_until.isValid() || *instant < m_until);
-    }
-
-    static int yearOf(const QString& text)
-    {
-        if (text.size() < 4)
-            return std::numeric_limits<int>::min();
-        int year = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                return std::numeric_limits<int>::min();
-            year = year * 10 + (c - u'0');
-        }
-        return year;
-    }
-
-    QDateTime m_now;
-    QTimeZone m_zone;
-    QTimeZone m_fixed;
-    QDateTime m_nowFixed;
-    QDateTime m_from;  // invalid: no change before now
-    QDateTime m_until; // invalid: no change after now
-    int m_fromYear = std::numeric_limits<int>::max();
-};
-
 } // namespace
 
 QString CourseListAnswer::unwrap(const QString& answer)
@@ -443,7 +376,7 @@ ObservableList* CourseListAnswer::decode(const QString& answer, const QDateTime&
     if (!reader.read())
         return nullptr;
 
-    const ReleaseDates dates(now, zone);
+    DateStringDispose::Batch dates(now, zone);
     QList<QObject*> items;
     items.reserve(reader.entries.size());
     for (const ListReader::Entry& entry : std::as_const(reader.entries)) {
@@ -451,7 +384,8 @@ ObservableList* CourseListAnswer::decode(const QString& answer, const QDateTime&
         item->setId(entry[ListReader::LearnPlanId]);
         item->setTitle(entry[ListReader::LearnPlanName]);
         item->setImgSource(reader.resource + entry[ListReader::ImgSource]);
-        item->setReleaseDate(dates.text(entry[ListReader::StartDate]));
+        const QString date = dates.text(entry[ListReader::StartDate]);
+        item->setReleaseDate(date.isNull() ? QString(QLatin1String("")) : date);
         items.append(item);
     }
     auto* list = new ObservableList(&ClassItemVO::staticMetaObject, parent);

@@ -24,9 +24,13 @@ private slots:
     void rejected();
     void parsedAsUtc();
     void oneArgumentFormsUseSystemZoneAndNow();
+    void batchAgreesWithConversion_data();
+    void batchAgreesWithConversion();
     void cleanup();
 
 private:
+    void setSystemZone(const QByteArray& tz);
+
     QByteArray savedTz;
     bool tzWasSet = false;
     bool tzChanged = false;
@@ -117,8 +121,13 @@ void TestDateStringDispose::relativeText_data()
     // When clocks go back, a later instant can have the same fields as now; it has still not
     // started. In Berlin 02:30 of 2013-10-27 comes first at 00:30 UTC and again at 01:30 UTC.
     const QTimeZone berlin("Europe/Berlin");
-    if (berlin.isValid())
+    if (berlin.isValid()) {
         row("repeated hour", "2013-10-27 01:30:00.0", at(utc, 2013, 10, 27, 0, 30, 0), berlin, "0秒后开始");
+        // 02:50 of the first pass is earlier than 02:10 of the second: the fields give a negative
+        // number of minutes, which is written with its sign.
+        row("repeated hour, earlier instant later minute", "2013-10-27 00:50:00.0",
+            at(utc, 2013, 10, 27, 1, 10, 0), berlin, "-40分钟前");
+    }
 }
 
 void TestDateStringDispose::relativeText()
@@ -228,6 +237,90 @@ void TestDateStringDispose::oneArgumentFormsUseSystemZoneAndNow()
     QVERIFY(!DateStringDispose::isDateAfter(anHourAgo));
     const QString ago = DateStringDispose::dateStringDisposed(anHourAgo);
     QVERIFY2(!ago.isEmpty() && !ago.endsWith(QStringLiteral("开始")), qPrintable(ago));
+}
+
+void TestDateStringDispose::setSystemZone(const QByteArray& tz)
+{
+    if (!tzChanged) {
+        tzWasSet = qEnvironmentVariableIsSet("TZ");
+        savedTz = qgetenv("TZ");
+        tzChanged = true;
+    }
+    qputenv("TZ", tz);
+    tzset();
+}
+
+// The list reads a page of start dates through a Batch, with the zone's offset kept per stretch
+// between transitions; every text must be the one that converting each date gives.
+void TestDateStringDispose::batchAgreesWithConversion_data()
+{
+    QTest::addColumn<QByteArray>("tz");
+    QTest::addColumn<QDateTime>("now");
+
+    auto row = [](const char* name, const char* tz, const QDateTime& now) {
+        QTest::newRow(name) << QByteArray(tz) << now;
+    };
+    row("Shanghai", "Asia/Shanghai", at(utc, 2024, 9, 1, 0, 0, 0));
+    row("Berlin summer", "Europe/Berlin", at(utc, 2024, 7, 1, 12, 0, 0));
+    row("Berlin winter", "Europe/Berlin", at(utc, 2024, 1, 15, 23, 30, 0));
+    // Clocks go forward at 01:00 UTC on 2024-03-31 and back at 01:00 UTC on 2024-10-27.
+    row("Berlin just before spring change", "Europe/Berlin", at(utc, 2024, 3, 31, 0, 59, 59, 999));
+    row("Berlin at spring change", "Europe/Berlin", at(utc, 2024, 3, 31, 1, 0, 0));
+    row("Berlin first repeated hour", "Europe/Berlin", at(utc, 2024, 10, 27, 0, 30, 0));
+    row("Berlin second repeated hour", "Europe/Berlin", at(utc, 2024, 10, 27, 1, 30, 0));
+    row("New York summer", "America/New_York", at(utc, 2024, 8, 20, 3, 0, 0));
+    row("New York at autumn change", "America/New_York", at(utc, 2024, 11, 3, 6, 0, 0));
+    row("Kolkata half hour", "Asia/Kolkata", at(utc, 2024, 5, 6, 18, 45, 0));
+    row("Adelaide half hour and summer time", "Australia/Adelaide", at(utc, 2024, 4, 6, 16, 15, 0));
+    row("St Johns half hour and summer time", "America/St_Johns", at(utc, 2024, 3, 10, 5, 40, 0));
+    row("Kathmandu quarter hour", "Asia/Kathmandu", at(utc, 2024, 12, 31, 18, 0, 0));
+    row("UTC", "UTC", at(utc, 2024, 12, 31, 23, 59, 59));
+}
+
+void TestDateStringDispose::batchAgreesWithConversion()
+{
+    QFETCH(QByteArray, tz);
+    QFETCH(QDateTime, now);
+    if (!QTimeZone(tz).isValid())
+        QSKIP("no time zone data for this zone on this machine");
+    setSystemZone(tz);
+    const QTimeZone system = QTimeZone::systemTimeZone();
+    QCOMPARE(system.id(), tz);
+
+    // Start dates around every change of the zone from 2023 to 2025 (each second next to it, and
+    // a step of odd length for two days either side), around now, and spread over fifty years.
+    QList<QDateTime> instants;
+    const QTimeZone named(tz);
+    for (const QTimeZone::OffsetData& change :
+         named.transitions(at(utc, 2023, 1, 1, 0, 0, 0), at(utc, 2026, 1, 1, 0, 0, 0))) {
+        for (int s = -2; s <= 2; ++s)
+            instants << change.atUtc.addSecs(s);
+        for (qint64 s = -2 * 86400; s <= 2 * 86400; s += 17 * 60 + 13)
+            instants << change.atUtc.addSecs(s);
+    }
+    for (int s = -4 * 3600; s <= 4 * 3600; s += 59)
+        instants << now.addSecs(s);
+    for (qint64 s = -40 * 86400; s <= 40 * 86400; s += 86400 + 3599)
+        instants << now.addSecs(s);
+    for (QDateTime t = at(utc, 1990, 1, 1, 0, 0, 0); t.date().year() < 2040;
+         t = t.addSecs(7 * 86400 + 3 * 3600 + 7))
+        instants << t;
+
+    QStringList inputs;
+    for (const QDateTime& t : std::as_const(instants))
+        inputs << t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.0"));
+    inputs << QString() << QStringLiteral("2024-02-30 10:00:00.0") << QStringLiteral("garbage");
+
+    for (const QTimeZone& zone : {system, named}) {
+        DateStringDispose::Batch batch(now, zone);
+        for (const QString& input : std::as_const(inputs)) {
+            const QString expected = DateStringDispose::dateStringDisposed(input, now, zone);
+            const QString got = batch.text(input);
+            QVERIFY2(
+                got == expected && got.isNull() == expected.isNull(),
+                qPrintable(input + QStringLiteral(": ") + got + QStringLiteral(" instead of ") + expected));
+        }
+    }
 }
 
 void TestDateStringDispose::cleanup()
