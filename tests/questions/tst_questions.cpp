@@ -5,6 +5,7 @@
 #include "components/play/AnswerTextArea.h"
 #include "components/play/PictureElement.h"
 #include "components/play/WebViewElement.h"
+#include "httpresult/UploadResultCode.h"
 #include "model/vo/CheckboxQVO.h"
 #include "model/vo/JudgeQVO.h"
 #include "model/vo/RadioQVO.h"
@@ -334,13 +335,17 @@ void TestQuestions::resultValue_data()
     QTest::newRow("negative fraction") << "-2.9" << qint64(-2);
     QTest::newRow("not a number") << "nan" << qint64(0);
     QTest::newRow("huge") << "1e30" << std::numeric_limits<qint64>::max();
+    QTest::newRow("hexadecimal is no decimal number") << "0x10" << qint64(0);
+    QTest::newRow("inf is a word") << "inf" << qint64(0);
+    QTest::newRow("past a double") << "1e400" << std::numeric_limits<qint64>::max();
+    QTest::newRow("past a double, negative") << "-1e400" << std::numeric_limits<qint64>::min();
 }
 
 void TestQuestions::resultValue()
 {
     QFETCH(QString, answer);
     QFETCH(qint64, value);
-    QCOMPARE(QuestionVO::resultValue(answer), value);
+    QCOMPARE(UploadResultCode::valueOf(answer), value);
 }
 
 void TestQuestions::markIsKeptAcrossPlays()

@@ -98,10 +98,6 @@ public:
     // The answer as it is sent, before escaping: the typed text when there is one, otherwise the
     // letters "A" to "D" of the chosen options 1 to 4, in order ("" when nothing counts).
     QString answerText() const;
-    // The server's answer to an upload as an integer: a number (white space around it ignored) cut
-    // to its integer part; an empty text or one that is not a number reads as 0, which is success.
-    static qint64 resultValue(const QString& answer);
-    static bool isSuccess(const QString& answer) { return resultValue(answer) == 0; }
     // The fields an answer and a mark share: the user, the plan opened last, this period and its
     // interaction resource. A field the user record cannot give stays unset.
     UploadAnswerContent uploadRecord() const;
