@@ -341,6 +341,7 @@ void QuestionVO::toast(View* screen, const QString& text) const
 
 void QuestionVO::submitAnswer()
 {
+    takeTypedAnswer();
     const QString text = answerText();
     if (text.isEmpty()) {
         toast(m_player, NoAnswerToast);

@@ -113,6 +113,10 @@ public:
     virtual void interactionAnswerContentCreate();
     virtual void answerPlaceCreate();
     virtual void answerPlaceShow();
+    // Takes what the row's own controls hold into the answer state before it is read; called
+    // when the submit image is tapped. The choice kinds keep their state as they are tapped and
+    // have nothing to take.
+    virtual void takeTypedAnswer() {}
 
     // The submit image and the mark image.
     Q_INVOKABLE void submitAnswer();
