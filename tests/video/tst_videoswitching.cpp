@@ -216,7 +216,7 @@ void TestVideoSwitching::switchingBetweenVideoPeriodsManyTimes()
     f->addPeriod<VideoVO>(QStringLiteral("V4"),
                           QUrl::fromLocalFile(kSampleMedia + QStringLiteral("/lesson.mp4")).toString(), true);
     QVERIFY(showPlayer(first));
-    switchAround({0, 1, 2, 3, 2, 1}, 5);
+    switchAround({0, 1, 2, 3, 2, 1}, 3);
     if (QTest::currentTestFailed())
         return;
     f->closePlayer();

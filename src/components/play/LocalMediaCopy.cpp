@@ -1,6 +1,7 @@
 #include "components/play/LocalMediaCopy.h"
 
 #include "Dao/HttpConnect.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,10 @@ LocalMediaCopy::LocalMediaCopy(const QUrl& remote, QObject* parent)
     }
     QNetworkRequest request(remote);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // As for the requests to the server: a stall ends the copy, a long transfer does not.
+    const int stallMs = Platform::settings().requestStallTimeoutMs;
+    if (stallMs > 0)
+        request.setTransferTimeout(stallMs);
     m_reply = manager->get(request);
     connect(m_reply, &QIODevice::readyRead, this, &LocalMediaCopy::take);
     connect(m_reply, &QNetworkReply::finished, this, &LocalMediaCopy::finish);

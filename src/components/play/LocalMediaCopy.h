@@ -19,7 +19,8 @@ class QTemporaryFile;
 // seeks soundly.
 //
 // The copy starts at once; `ready` gives the file's URL, `failed` the reason. Redirects are
-// followed only within the medium's own origin; a copy that would leave less than 64 MB free on
+// followed only within the medium's own origin, a stall ends the copy as it ends a request to the
+// server (Settings::requestStallTimeoutMs); a copy that would leave less than 64 MB free on
 // the temporary folder's file system fails. The file is removed with the object.
 class LocalMediaCopy : public QObject
 {
