@@ -3,7 +3,7 @@
 #include "httpresult/IHttpResult.h"
 
 // What the four upload handlers share: the server's answer to an upload is passed on as the text it
-// is, without decoding. The uploading period reads it (a decimal integer, 0 for success); judging it
+// is, without decoding. The uploading period reads it by UploadResultCode (0 for success); judging it
 // is not the handler's business.
 class UploadHttpResult : public IHttpResult
 {

@@ -25,6 +25,8 @@ private slots:
     void radioQuestionIsAnsweredAndMarked();
     void tenOptionsAreAllShown();
     void typedAnswerIsSent();
+    void typedAnswerSurvivesASwipe_data();
+    void typedAnswerSurvivesASwipe();
 
 private:
     bool load(PeriodVO* period)
@@ -152,6 +154,65 @@ void TestQuestionPage::typedAnswerIsSent()
     QCOMPARE(QuestionFixture::record(f->answers().at(0)).value("answerContent").toString(),
              QStringLiteral("x%20y"));
     QCOMPARE(q->answersExplanation(), QStringLiteral("x y"));
+}
+
+void TestQuestionPage::typedAnswerSurvivesASwipe_data()
+{
+    QTest::addColumn<bool>("sentBefore");
+    // Typed, then away and back while the text area still has the focus: the bar it sat in is
+    // gone without a focus loss.
+    QTest::newRow("never sent") << false;
+    // Sent once (the tap on the submit image took the focus), typed on, away and back.
+    QTest::newRow("typed on after sending") << true;
+}
+
+void TestQuestionPage::typedAnswerSurvivesASwipe()
+{
+    QFETCH(bool, sentBefore);
+    auto* q = f->add<SubjectiveQVO>(QStringLiteral("S1"), QStringLiteral(""));
+    f->add<SubjectiveQVO>(QStringLiteral("S2"), QStringLiteral(""));
+    QVERIFY(load(q));
+    PeriodPlayView* player = f->player();
+    const auto typeIntoArea = [this](const QByteArray& keys) {
+        QQuickItem* text = window.findItem(QStringLiteral("answerTextArea"));
+        QVERIFY(text);
+        window.tap(text);
+        QVERIFY(QTest::qWaitFor([text] { return text->hasActiveFocus(); }, 1000));
+        QTest::keyClick(window.window(), Qt::Key_End);
+        for (char c : keys)
+            QTest::keyClick(window.window(), c);
+    };
+    typeIntoArea("x");
+    if (QTest::currentTestFailed())
+        return;
+    if (sentBefore) {
+        window.tap(window.findItem(QStringLiteral("submitImg")));
+        QVERIFY(f->waitUntil([this] { return f->answers().size() == 1; }));
+    }
+    typeIntoArea(" y");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(window.findItem(QStringLiteral("answerTextArea"))->property("text").toString(),
+             QStringLiteral("x y"));
+
+    player->controllerAreaSwipeHandler(-1);
+    QCOMPARE(player->period()->id(), QStringLiteral("S2"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    player->controllerAreaSwipeHandler(1);
+    QCOMPARE(player->period(), q);
+    QQuickItem* text = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [this, &text] { return (text = window.findItem(QStringLiteral("answerTextArea"))) != nullptr; },
+        2000));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("x y"));
+
+    // What the box shows is what is sent.
+    const int before = int(f->answers().size());
+    window.tap(window.findItem(QStringLiteral("submitImg")));
+    QVERIFY2(f->waitUntil([this, before] { return f->answers().size() == before + 1; }),
+             qPrintable(toastText()));
+    QCOMPARE(QuestionFixture::record(f->answers().constLast()).value("answerContent").toString(),
+             QStringLiteral("x%20y"));
 }
 
 QTEST_MAIN(TestQuestionPage)

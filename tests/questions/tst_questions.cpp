@@ -5,6 +5,7 @@
 #include "components/play/AnswerTextArea.h"
 #include "components/play/PictureElement.h"
 #include "components/play/WebViewElement.h"
+#include "httpresult/UploadResultCode.h"
 #include "model/vo/CheckboxQVO.h"
 #include "model/vo/JudgeQVO.h"
 #include "model/vo/RadioQVO.h"
@@ -49,6 +50,8 @@ private slots:
     void interactionQuestionShowsAPicture();
     void questionWithoutAddress();
     void freeTextAreaAndSoftKeyboard();
+    void typedTextIsTheAnswerWithoutFocusLoss_data();
+    void typedTextIsTheAnswerWithoutFocusLoss();
 
 private:
     std::unique_ptr<QuestionFixture> f;
@@ -334,13 +337,17 @@ void TestQuestions::resultValue_data()
     QTest::newRow("negative fraction") << "-2.9" << qint64(-2);
     QTest::newRow("not a number") << "nan" << qint64(0);
     QTest::newRow("huge") << "1e30" << std::numeric_limits<qint64>::max();
+    QTest::newRow("hexadecimal is no decimal number") << "0x10" << qint64(0);
+    QTest::newRow("inf is a word") << "inf" << qint64(0);
+    QTest::newRow("past a double") << "1e400" << std::numeric_limits<qint64>::max();
+    QTest::newRow("past a double, negative") << "-1e400" << std::numeric_limits<qint64>::min();
 }
 
 void TestQuestions::resultValue()
 {
     QFETCH(QString, answer);
     QFETCH(qint64, value);
-    QCOMPARE(QuestionVO::resultValue(answer), value);
+    QCOMPARE(UploadResultCode::valueOf(answer), value);
 }
 
 void TestQuestions::markIsKeptAcrossPlays()
@@ -672,17 +679,20 @@ void TestQuestions::freeTextAreaAndSoftKeyboard()
     QCOMPARE(area->height(), 60.0);
     QVERIFY(q->webView()->onScreen());
 
-    // The same text area at the next play, with its text; the answer is what it was at focus loss.
+    // The same text area at the next play, with its text. Leaving takes the text typed after the
+    // last focus loss as the answer too: the page sends no focus loss for a bar that goes.
     area->setText(QStringLiteral("光合作用"));
     area->focusOut();
+    QCOMPARE(q->answersExplanation(), QStringLiteral("光合作用"));
     area->setText(QStringLiteral("光合作用需要光"));
     f->course->findNext(q);
     QCOMPARE(player->period(), other);
+    QCOMPARE(q->answersExplanation(), QStringLiteral("光合作用需要光"));
     f->course->findPrev(other);
     QCOMPARE(q->textArea(), area);
     QCOMPARE(q->answerPlace()->answerPlaceHGroup()->at(0), area);
     QCOMPARE(area->text(), QStringLiteral("光合作用需要光"));
-    QCOMPARE(q->answersExplanation(), QStringLiteral("光合作用"));
+    QCOMPARE(q->answersExplanation(), QStringLiteral("光合作用需要光"));
 
     // Leaving while the keyboard is up: the next play starts with the low text area.
     area->softKeyboardShown();
@@ -690,6 +700,57 @@ void TestQuestions::freeTextAreaAndSoftKeyboard()
     f->course->findPrev(other);
     QCOMPARE(area->height(), 60.0);
     QVERIFY(q->webView()->onScreen());
+}
+
+void TestQuestions::typedTextIsTheAnswerWithoutFocusLoss_data()
+{
+    QTest::addColumn<QString>("answerBefore"); // taken at a focus loss first ("": none)
+    QTest::addColumn<QString>("typed");        // then in the box, with no focus loss
+    QTest::addColumn<bool>("awayAndBack");
+    QTest::addColumn<QString>("sent"); // "": nothing sent, the empty-answer toast
+
+    QTest::newRow("submitted at once") << ""
+                                       << "x y" << false << "x%20y";
+    QTest::newRow("away and back") << ""
+                                   << "x y" << true << "x%20y";
+    QTest::newRow("typed on, submitted") << "x"
+                                         << "x y" << false << "x%20y";
+    QTest::newRow("typed on, away and back") << "x"
+                                             << "x y" << true << "x%20y";
+    QTest::newRow("emptied, away and back") << "x"
+                                            << "" << true << "";
+}
+
+void TestQuestions::typedTextIsTheAnswerWithoutFocusLoss()
+{
+    QFETCH(QString, answerBefore);
+    QFETCH(QString, typed);
+    QFETCH(bool, awayAndBack);
+    QFETCH(QString, sent);
+
+    auto* q = f->add<SubjectiveQVO>(QStringLiteral("S1"));
+    auto* other = f->add<RadioQVO>(QStringLiteral("Q2"));
+    f->play(q);
+    if (!answerBefore.isEmpty()) {
+        q->textArea()->setText(answerBefore);
+        q->textArea()->focusOut();
+    }
+    q->textArea()->setText(typed);
+    if (awayAndBack) {
+        f->course->findNext(q);
+        f->course->findPrev(other);
+        QCOMPARE(q->textArea()->text(), typed);
+    }
+    q->answerPlace()->tapSubmit();
+    if (sent.isEmpty()) {
+        QCOMPARE(f->toastTexts(), QStringList{QuestionVO::NoAnswerToast});
+        QTest::qWait(50);
+        QCOMPARE(f->answers().size(), 0);
+        return;
+    }
+    QVERIFY(f->server.waitForRequests(1));
+    QCOMPARE(QuestionFixture::record(f->answers().at(0)).value("answerContent").toString(), sent);
+    QCOMPARE(q->answersExplanation(), typed);
 }
 
 QTEST_GUILESS_MAIN(TestQuestions)

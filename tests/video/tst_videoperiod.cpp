@@ -13,6 +13,8 @@
 #include "components/play/VideoElement.h"
 #include "dataOperation/EscapeCodec.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -94,6 +96,10 @@ private slots:
     void leavingWhileAnAlertOrEditorIsShown();
     void failedTransferShowsTheChannelToastOnly();
     void miniImages();
+    void flvFromTheNetworkPlaysFromACopy();
+    void flvCopyThatFails_data();
+    void flvCopyThatFails();
+    void pauseWhileTheCopyIsOnItsWay();
 
 private:
     NoteComponent* openEditor(VideoVO* video, bool note)
@@ -701,6 +707,84 @@ void TestVideoPeriod::miniImages()
     MediaVO audio;
     QCOMPARE(audio.showTypePic(true), QStringLiteral("assets/mini_media1.png"));
     QCOMPARE(audio.showTypePic(false), QStringLiteral("assets/mini_media.png"));
+}
+
+namespace {
+QByteArray flvBytes()
+{
+    return QByteArrayLiteral("FLV\x01\x05\x00\x00\x00\x09") + QByteArray(4096, '\x2a');
+}
+} // namespace
+
+void TestVideoPeriod::flvFromTheNetworkPlaysFromACopy()
+{
+    f->server.setAnswer(QStringLiteral("media/V1.flv"), Answer::bytes(flvBytes(), "video/x-flv"));
+    VideoVO* video = f->addPeriod<VideoVO>(QStringLiteral("V1"), f->server.baseUrl() + "media/V1.flv");
+    f->addPeriod<PeriodVO>(QStringLiteral("P2"));
+    PeriodPlayView* player = f->openPlayer(video);
+    QPointer<VideoElement> element = video->video();
+    QVERIFY(element);
+    // The element names the link; the platform player gets the complete copy, a local file.
+    QCOMPARE(element->source(), f->server.baseUrl() + "media/V1.flv");
+    QTRY_VERIFY(!element->player()->source().isEmpty());
+    const QUrl copy(element->player()->source());
+    QVERIFY(copy.isLocalFile());
+    QFile file(copy.toLocalFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), flvBytes());
+    QCOMPARE(f->server.requestsTo(QStringLiteral("media/V1.flv")).size(), 1);
+    QCOMPARE(f->server.requestsTo(QStringLiteral("media/V1.flv")).at(0).method, QStringLiteral("GET"));
+
+    // Leaving lets it go; the copy goes with the element.
+    player->controllerAreaSwipeHandler(-1);
+    QVERIFY(element->source().isEmpty());
+    QVERIFY(element->player()->source().isEmpty());
+    QTRY_VERIFY(!element);
+    QVERIFY(!QFileInfo::exists(copy.toLocalFile()));
+}
+
+void TestVideoPeriod::flvCopyThatFails_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("not found") << "404";
+    QTest::newRow("redirect to another origin") << "elsewhere";
+}
+
+void TestVideoPeriod::flvCopyThatFails()
+{
+    QFETCH(QString, answer);
+    RecordingServer other;
+    other.setAnswer(QStringLiteral("V1.flv"), Answer::bytes(flvBytes(), "video/x-flv"));
+    if (answer == QLatin1String("404"))
+        f->server.setAnswer(QStringLiteral("media/V1.flv"), Answer::text(QStringLiteral("no"), 404));
+    else
+        f->server.setAnswer(
+            QStringLiteral("media/V1.flv"),
+            Answer::text(QString(), 302).withHeader("Location", other.url("V1.flv").toEncoded()));
+    VideoVO* video = f->addPeriod<VideoVO>(QStringLiteral("V1"), f->server.baseUrl() + "media/V1.flv");
+    f->openPlayer(video);
+    MediaPlayback* playback = video->video()->player();
+    QTRY_COMPARE(playback->state(), MediaPlayback::State::PlaybackError);
+    QVERIFY(playback->source().isEmpty());
+    QCOMPARE(other.requestCount(), 0);
+}
+
+void TestVideoPeriod::pauseWhileTheCopyIsOnItsWay()
+{
+    f->server.setAnswer(QStringLiteral("media/V1.flv"),
+                        Answer::bytes(flvBytes(), "video/x-flv").heldUntil(QStringLiteral("copy")));
+    VideoVO* video = f->addPeriod<VideoVO>(QStringLiteral("V1"), f->server.baseUrl() + "media/V1.flv");
+    f->openPlayer(video);
+    MediaPlayback* playback = video->video()->player();
+    QVERIFY(f->server.waitForRequests(1));
+    // The note editor opens before the copy is complete: the video must not start behind it.
+    openEditor(video, true);
+    f->server.openGate(QStringLiteral("copy"));
+    QTRY_VERIFY(!playback->source().isEmpty());
+    playback->reportMediaStatus(MediaPlayback::LoadedMedia);
+    QVERIFY(!playback->requests().contains(QStringLiteral("play")));
+    video->closeHandler();
+    QCOMPARE(playback->requests(), QStringList{QStringLiteral("play")});
 }
 
 QTEST_GUILESS_MAIN(TestVideoPeriod)

@@ -13,6 +13,14 @@ Item {
 
     visible: root.element ? root.element.visible : false
 
+    // Declared before the output so that it goes first when the delegate goes: the player's
+    // pipeline stops before the video sink it draws into is taken down.
+    PlaybackBridge {
+        objectName: "videoPlayback"
+        playback: root.element ? root.element.player : null
+        videoOutput: output
+    }
+
     Rectangle {
         id: videoBox
         objectName: "videoBox"
@@ -30,11 +38,5 @@ Item {
             anchors.fill: parent
             fillMode: root.element ? root.element.fillMode : VideoOutput.PreserveAspectFit
         }
-    }
-
-    PlaybackBridge {
-        objectName: "videoPlayback"
-        playback: root.element ? root.element.player : null
-        videoOutput: output
     }
 }

@@ -16,7 +16,9 @@ void MediaPlayback::setSource(const QString& source)
     m_duration = 0;
     m_mediaStatus = source.isEmpty() ? NoMedia : LoadingMedia;
     m_playbackState = StoppedState;
-    m_autoStartDue = m_autoPlay && !source.isEmpty();
+    // A pause asked for before there was a medium (a copy still on its way) holds the start back.
+    m_autoStartDue = m_autoPlay && !source.isEmpty() && !m_pausedWithoutSource;
+    m_pausedWithoutSource = false;
     emit sourceChanged();
     emit errorChanged();
     emit positionChanged();
@@ -56,6 +58,7 @@ void MediaPlayback::setAutoPlay(bool on)
 void MediaPlayback::play()
 {
     m_autoStartDue = false;
+    m_pausedWithoutSource = false;
     if (m_source.isEmpty())
         return;
     m_requests.append(QStringLiteral("play"));
@@ -65,8 +68,10 @@ void MediaPlayback::play()
 void MediaPlayback::pause()
 {
     m_autoStartDue = false;
-    if (m_source.isEmpty())
+    if (m_source.isEmpty()) {
+        m_pausedWithoutSource = true;
         return;
+    }
     m_requests.append(QStringLiteral("pause"));
     emit pauseRequested();
 }

@@ -81,7 +81,9 @@ public:
     bool autoPlay() const { return m_autoPlay; }
     void setAutoPlay(bool on);
 
-    // Requests to the player. An explicit request replaces an automatic start that is still due.
+    // Requests to the player. An explicit request replaces an automatic start that is still due;
+    // a pause while there is no medium yet keeps the next medium from starting by itself, unless
+    // a play follows before it comes.
     void play();
     void pause();
     void stop();
@@ -142,6 +144,7 @@ private:
     int m_loops = 1;
     bool m_autoPlay = false;
     bool m_autoStartDue = false;
+    bool m_pausedWithoutSource = false;
     int m_playbackState = StoppedState;
     int m_mediaStatus = NoMedia;
     qint64 m_position = 0;

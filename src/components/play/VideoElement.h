@@ -3,13 +3,20 @@
 #include "components/play/MediaPlayback.h"
 #include "components/play/PlayElement.h"
 
+#include <QPointer>
 #include <QString>
+
+class LocalMediaCopy;
 
 // A video over a whole area of the player (kind "video", drawn by ui/play/VideoElement.qml with a
 // QtMultimedia MediaPlayer, VideoOutput and AudioOutput). It plays as soon as the medium is loaded,
 // starts again at every end, at full volume, and shows the whole picture with its proportions kept
 // (bars where the area's shape differs). While `fullScreen` is on it takes the size of the device
 // screen instead of its area's. `release()` stops it and gives up its medium for good.
+//
+// Flash video from the network is played from a local copy (LocalMediaCopy says why): the player
+// gets the copy's file once it is complete, and stays uninitialised until then; a copy that fails
+// is a playback error.
 class VideoElement : public PlayElement
 {
     Q_OBJECT
@@ -30,7 +37,8 @@ public:
     explicit VideoElement(const QString& source, QObject* parent = nullptr);
 
     MediaPlayback* player() const { return m_player; }
-    const QString& source() const { return m_player->source(); }
+    // The medium as it was given (also while a copy of it is made); empty once released.
+    const QString& source() const { return m_source; }
     int fillMode() const { return PreserveAspectFit; }
 
     bool fullScreen() const { return m_fullScreen; }
@@ -46,5 +54,7 @@ signals:
 
 private:
     MediaPlayback* m_player;
+    QString m_source;
+    QPointer<LocalMediaCopy> m_copy;
     bool m_fullScreen = false;
 };

@@ -7,13 +7,11 @@
 #include "components/play/WebViewElement.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"
+#include "httpresult/UploadResultCode.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "views/PeriodPlayView.h"
-
-#include <cmath>
-#include <limits>
 
 QuestionVO::QuestionVO(QObject* parent)
     : QuestionVO(QStringLiteral("subjective"), QStringLiteral("主观题"), 10, parent)
@@ -128,21 +126,6 @@ QString QuestionVO::answerText() const
             letters += QChar(u'A' + (n - 1));
     }
     return letters;
-}
-
-qint64 QuestionVO::resultValue(const QString& answer)
-{
-    bool ok = false;
-    // toDouble ignores white space around the number; "inf" and "nan" are no numbers here.
-    const double value = answer.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return 0;
-    const double whole = std::trunc(value);
-    if (whole >= double(std::numeric_limits<qint64>::max()))
-        return std::numeric_limits<qint64>::max();
-    if (whole <= double(std::numeric_limits<qint64>::min()))
-        return std::numeric_limits<qint64>::min();
-    return qint64(whole);
 }
 
 UploadAnswerContent QuestionVO::uploadRecord() const
@@ -363,6 +346,7 @@ void QuestionVO::toast(View* screen, const QString& text) const
 
 void QuestionVO::submitAnswer()
 {
+    takeTypedAnswer();
     const QString text = answerText();
     if (text.isEmpty()) {
         toast(m_player, NoAnswerToast);
@@ -384,7 +368,8 @@ void QuestionVO::successToUpload(ServiceResultEvent& event)
         return;
     const QPointer<View> screen = request.value();
     m_answerRequests.erase(request);
-    toast(screen, isSuccess(event.data.toString()) ? AnswerSuccessToast : AnswerFailureToast);
+    toast(screen,
+          UploadResultCode::isSuccess(event.data.toString()) ? AnswerSuccessToast : AnswerFailureToast);
 }
 
 void QuestionVO::markHandler()
@@ -406,7 +391,7 @@ void QuestionVO::successToMark(ServiceResultEvent& event)
         return;
     const MarkRequest sent = request.value();
     m_markRequests.erase(request);
-    const bool success = isSuccess(event.data.toString());
+    const bool success = UploadResultCode::isSuccess(event.data.toString());
     // The mark takes the state that the answered request asked for: two taps sent before the first
     // answer ask for the same state, and the second success must not take the mark away again.
     if (success && m_isMarked != sent.marked) {

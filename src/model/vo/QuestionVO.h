@@ -98,10 +98,6 @@ public:
     // The answer as it is sent, before escaping: the typed text when there is one, otherwise the
     // letters "A" to "D" of the chosen options 1 to 4, in order ("" when nothing counts).
     QString answerText() const;
-    // The server's answer to an upload as an integer: a number (white space around it ignored) cut
-    // to its integer part; an empty text or one that is not a number reads as 0, which is success.
-    static qint64 resultValue(const QString& answer);
-    static bool isSuccess(const QString& answer) { return resultValue(answer) == 0; }
     // The fields an answer and a mark share: the user, the plan opened last, this period and its
     // interaction resource. A field the user record cannot give stays unset.
     UploadAnswerContent uploadRecord() const;
@@ -117,6 +113,10 @@ public:
     virtual void interactionAnswerContentCreate();
     virtual void answerPlaceCreate();
     virtual void answerPlaceShow();
+    // Takes what the row's own controls hold into the answer state before it is read; called
+    // when the submit image is tapped. The choice kinds keep their state as they are tapped and
+    // have nothing to take.
+    virtual void takeTypedAnswer() {}
 
     // The submit image and the mark image.
     Q_INVOKABLE void submitAnswer();

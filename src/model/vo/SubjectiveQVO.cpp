@@ -33,8 +33,15 @@ void SubjectiveQVO::answerPlaceShow()
     row->append(m_textArea);
 }
 
+void SubjectiveQVO::takeTypedAnswer()
+{
+    if (m_textArea)
+        setAnswersExplanation(m_textArea->text());
+}
+
 void SubjectiveQVO::removePeriod()
 {
+    takeTypedAnswer();
     if (m_keyboardShown && m_textArea)
         m_textArea->setHeight(m_rememberedHeight);
     m_keyboardShown = false;
@@ -43,7 +50,7 @@ void SubjectiveQVO::removePeriod()
 
 void SubjectiveQVO::textAreaFocusOut()
 {
-    setAnswersExplanation(m_textArea->text());
+    takeTypedAnswer();
 }
 
 void SubjectiveQVO::softKeyboardActivate()

@@ -6,7 +6,10 @@
 #include <QPointer>
 
 // A free-answer question: the answer bar's row holds one multi-line text area, the same at every
-// play, so what was typed stays. Its text becomes the answer when it loses focus. While the soft
+// play, so what was typed stays. Its text becomes the answer when it loses focus, when the submit
+// image is tapped and when the text area leaves the screen with the bar; the page sends no focus
+// loss for a text area whose bar goes while it has the focus, and the answer must still be what
+// the box shows when the question is played again. While the soft
 // keyboard is up the text area grows to 300 design pixels and the question's web view leaves the
 // screen (the platform would draw it over the keyboard's text area); both come back when it goes.
 class SubjectiveQVO : public QuestionVO
@@ -19,7 +22,9 @@ public:
     ~SubjectiveQVO() override;
 
     void answerPlaceShow() override;
-    // A keyboard that was up when the student left goes with the bar: the next play starts low.
+    void takeTypedAnswer() override;
+    // The text typed so far becomes the answer. A keyboard that was up when the student left goes
+    // with the bar: the next play starts low.
     void removePeriod() override;
 
     // The text area; made at the first play.

@@ -8,13 +8,11 @@
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"
 #include "events/ServiceResultEvent.h"
+#include "httpresult/UploadResultCode.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "service/UploadAnswerContent.h"
 #include "views/PeriodPlayView.h"
-
-#include <cmath>
-#include <limits>
 
 VideoVO::VideoVO(QObject* parent) : PeriodVO(parent) {}
 
@@ -341,32 +339,11 @@ void VideoVO::showResult(ServiceResultEvent& event,
         return; // another period's upload, or not an upload result at all
     const QPointer<View> screen = sent.value();
     pending.erase(sent);
-    toast(screen, resultCode(event.data.toString()) == 0 ? success : failure, ResultToastMs);
+    toast(screen, UploadResultCode::isSuccess(event.data.toString()) ? success : failure, ResultToastMs);
 }
 
 void VideoVO::toast(View* screen, const QString& text, int ms)
 {
     if (screen)
         PopmanagerTip().toast(screen, text, ms, ToastBottom);
-}
-
-qint64 VideoVO::resultCode(const QString& answer)
-{
-    const QString text = answer.trimmed();
-    if (text.isEmpty())
-        return 0;
-    bool ok = false;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        const qint64 value = text.mid(2).toLongLong(&ok, 16);
-        return ok ? value : 0;
-    }
-    const double value = text.toDouble(&ok);
-    if (!ok || std::isnan(value))
-        return 0;
-    const double whole = std::trunc(value);
-    if (whole >= double(std::numeric_limits<qint64>::max()))
-        return std::numeric_limits<qint64>::max();
-    if (whole <= double(std::numeric_limits<qint64>::min()))
-        return std::numeric_limits<qint64>::min();
-    return qint64(whole);
 }

@@ -82,10 +82,6 @@ public:
     void successToNote(ServiceResultEvent& event);
     void successToAsk(ServiceResultEvent& event);
 
-    // The server's answer to an upload read as a number cut to its integer part (white space around
-    // it ignored); an empty text or one that is no number reads as 0, which means success.
-    static qint64 resultCode(const QString& answer);
-
     // What the period shows now, for the page and for tests.
     VideoElement* video() const { return m_video; }
     AlertComponent* alert() const { return m_alert; }
