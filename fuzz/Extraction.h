@@ -45,8 +45,9 @@ struct ExtractionOutcome
 };
 
 // One staged extraction as the application runs it, waited for in an event loop of its own.
-inline ExtractionOutcome extractStaged(const QByteArray& package, const QString& prefix, const QString& staging,
-                                       const QString& placed, const QString& finalPath)
+inline ExtractionOutcome extractStaged(const QByteArray& package, const QString& prefix,
+                                       const QString& staging, const QString& placed,
+                                       const QString& finalPath)
 {
     auto archive = std::make_unique<PackageExtractor>();
     if (!prefix.isEmpty())

@@ -18,10 +18,10 @@ void ensureApplication();
 // Ends the process with the check that failed: libFuzzer keeps the input, a replay run fails.
 [[noreturn]] void fail(const char* check, const char* file, int line, const QString& detail);
 
-#define FUZZ_CHECK(condition, detail)                                                                   \
-    do {                                                                                                \
-        if (!(condition))                                                                               \
-            ::fuzz::fail(#condition, __FILE__, __LINE__, (detail));                                     \
+#define FUZZ_CHECK(condition, detail)                                                                        \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            ::fuzz::fail(#condition, __FILE__, __LINE__, (detail));                                          \
     } while (false)
 
 // A fresh, empty folder for one input with "private" and "documents" inside, installed as the

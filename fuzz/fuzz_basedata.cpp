@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QDir().mkpath(staging);
     const QString finalPath = privateFolder + u'/' + NativeData::BaseDataFolderName;
 
-    const QStringList ours = {QStringLiteral("private/BaseData"), QStringLiteral("private/.BaseData.partial-fuzz")};
+    const QStringList ours = {QStringLiteral("private/BaseData"),
+                              QStringLiteral("private/.BaseData.partial-fuzz")};
     const fuzz::TreePicture before = fuzz::pictureOf(folders.root(), ours);
     const fuzz::ExtractionOutcome outcome =
         fuzz::extractStaged(package, NativeData::BaseDataFolderName + u'/', staging,
@@ -86,12 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::TreePicture placed = fuzz::pictureOf(finalPath);
     QStringList files;
     for (auto it = placed.constBegin(); it != placed.constEnd(); ++it) {
-        FUZZ_CHECK(!it.value().startsWith(QStringLiteral("link")), QStringLiteral("a link was placed: ") + it.key());
+        FUZZ_CHECK(!it.value().startsWith(QStringLiteral("link")),
+                   QStringLiteral("a link was placed: ") + it.key());
         if (it.value().startsWith(QStringLiteral("file")))
             files << it.key();
     }
     files.sort();
-    FUZZ_CHECK(files == expected, QStringLiteral("placed [%1], reported [%2]").arg(files.join(", "), expected.join(", ")));
+    FUZZ_CHECK(files == expected,
+               QStringLiteral("placed [%1], reported [%2]").arg(files.join(", "), expected.join(", ")));
     readAll(NativeData(privateFolder));
     return 0;
 }

@@ -36,7 +36,8 @@ const char* nameOf(Outcome outcome)
 void checkResult(const CourseDocumentReader::Result& result, const char* how)
 {
     FUZZ_CHECK(bool(result.course) == (result.outcome == Outcome::Read),
-               QStringLiteral("%1: %2 with%3 a course").arg(how, nameOf(result.outcome), result.course ? "" : "out"));
+               QStringLiteral("%1: %2 with%3 a course")
+                   .arg(how, nameOf(result.outcome), result.course ? "" : "out"));
     if (result.outcome == Outcome::Malformed)
         FUZZ_CHECK(!result.error.isEmpty(), QStringLiteral("%1: malformed without a reason").arg(how));
     if (result.course)
@@ -75,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OnlineCoursePolicy gated(QStringLiteral("http://127.0.0.1/res"), QStringLiteral("1.0.2"));
     OnlineCoursePolicy open(QStringLiteral("http://127.0.0.1/res"));
     OfflineCoursePolicy offline(planFolder.path());
-    for (CourseReadPolicy* policy : {static_cast<CourseReadPolicy*>(&gated), static_cast<CourseReadPolicy*>(&open),
-                                     static_cast<CourseReadPolicy*>(&offline)})
+    for (CourseReadPolicy* policy :
+         {static_cast<CourseReadPolicy*>(&gated), static_cast<CourseReadPolicy*>(&open),
+          static_cast<CourseReadPolicy*>(&offline)})
         policy->setClock(now, zone);
 
     const auto asGated = CourseDocumentReader::read(text, gated);

@@ -57,18 +57,18 @@ void compare(const QString& answer, const QDateTime& now, const QTimeZone& zone)
     // Known: the reader takes "\\" before a non-ASCII character as an escape, which QJsonDocument
     // refuses (fuzz/findings/courselist/). With TAVORO_FUZZ_TOLERATE=courselist-escape the target
     // passes over that one divergence to look for others.
-    static const bool tolerateEscape =
-        qEnvironmentVariable("TAVORO_FUZZ_TOLERATE").split(u',').contains(QStringLiteral("courselist-escape"));
+    static const bool tolerateEscape = qEnvironmentVariable("TAVORO_FUZZ_TOLERATE")
+                                           .split(u',')
+                                           .contains(QStringLiteral("courselist-escape"));
     if (tolerateEscape && ours && !accepted) {
         for (qsizetype i = 0; i + 1 < json.size(); ++i) {
             if (json[i] == u'\\' && json[i + 1].unicode() >= 0x80)
                 return;
         }
     }
-    FUZZ_CHECK(bool(ours) == accepted,
-               QStringLiteral("QJsonDocument %1 (%2), our reader %3: %4")
-                   .arg(accepted ? "accepts" : "refuses", error.errorString(), ours ? "accepts" : "refuses",
-                        show(json)));
+    FUZZ_CHECK(bool(ours) == accepted, QStringLiteral("QJsonDocument %1 (%2), our reader %3: %4")
+                                           .arg(accepted ? "accepts" : "refuses", error.errorString(),
+                                                ours ? "accepts" : "refuses", show(json)));
     if (!ours)
         return;
 
@@ -76,8 +76,10 @@ void compare(const QString& answer, const QDateTime& now, const QTimeZone& zone)
     const QString resource = textOf(root.value(QLatin1String("resource")));
     const QJsonValue listValue = root.value(QLatin1String("learnplanlist"));
     const QJsonArray list = listValue.isArray() ? listValue.toArray() : QJsonArray();
-    FUZZ_CHECK(ours->count() == list.size(),
-               QStringLiteral("%1 entries, QJsonDocument %2: %3").arg(ours->count()).arg(list.size()).arg(show(json)));
+    FUZZ_CHECK(ours->count() == list.size(), QStringLiteral("%1 entries, QJsonDocument %2: %3")
+                                                 .arg(ours->count())
+                                                 .arg(list.size())
+                                                 .arg(show(json)));
     for (int i = 0; i < list.size(); ++i) {
         const QJsonObject entry = list.at(i).toObject();
         const ClassItemVO* item = ours->atAs<ClassItemVO>(i);

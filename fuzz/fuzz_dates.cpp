@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 9 || size > 4096)
         return 0;
-    static const QList<QByteArray> zones = {"UTC",           "Asia/Shanghai",     "Europe/Berlin",
-                                            "America/New_York", "Australia/Lord_Howe", "Pacific/Apia",
-                                            "America/Sao_Paulo", "Asia/Kathmandu"};
+    static const QList<QByteArray> zones = {
+        "UTC",          "Asia/Shanghai",     "Europe/Berlin", "America/New_York", "Australia/Lord_Howe",
+        "Pacific/Apia", "America/Sao_Paulo", "Asia/Kathmandu"};
     quint64 raw = 0;
     std::memcpy(&raw, data, sizeof raw);
     // From 1900 to 2200: the dates of every plan and then some.
@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto instant = DateStringDispose::parse(text);
     const QString relative = DateStringDispose::dateStringDisposed(text, now, zone);
-    const QString detail = QStringLiteral("\"%1\" at %2 in %3 gives \"%4\"")
-                               .arg(text, now.toString(Qt::ISODate), QString::fromLatin1(zone.id()), relative);
+    const QString detail =
+        QStringLiteral("\"%1\" at %2 in %3 gives \"%4\"")
+            .arg(text, now.toString(Qt::ISODate), QString::fromLatin1(zone.id()), relative);
     FUZZ_CHECK(bool(instant) == !relative.isEmpty(), detail);
     if (!instant)
         return 0;

@@ -14,8 +14,9 @@ QString show(const QString& text)
 {
     QString out;
     for (QChar c : text)
-        out += c.unicode() < 0x80 && c.isPrint() ? QString(c)
-                                                 : QStringLiteral("<%1>").arg(int(c.unicode()), 4, 16, QChar(u'0'));
+        out += c.unicode() < 0x80 && c.isPrint()
+                   ? QString(c)
+                   : QStringLiteral("<%1>").arg(int(c.unicode()), 4, 16, QChar(u'0'));
     return out;
 }
 
@@ -38,8 +39,9 @@ void check(const QString& text)
                QStringLiteral("escape(%1): ours %2, the server's %3")
                    .arg(show(text), show(escaped), show(EcmaEscape::escape(text))));
     FUZZ_CHECK(escapedForm(escaped), QStringLiteral("escape(%1) = %2").arg(show(text), show(escaped)));
-    FUZZ_CHECK(EscapeCodec::unescape(escaped) == text,
-               QStringLiteral("unescape(escape(%1)) = %2").arg(show(text), show(EscapeCodec::unescape(escaped))));
+    FUZZ_CHECK(
+        EscapeCodec::unescape(escaped) == text,
+        QStringLiteral("unescape(escape(%1)) = %2").arg(show(text), show(EscapeCodec::unescape(escaped))));
     const QString unescaped = EscapeCodec::unescape(text);
     FUZZ_CHECK(unescaped == EcmaEscape::unescape(text),
                QStringLiteral("unescape(%1): ours %2, the server's %3")

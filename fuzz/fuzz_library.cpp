@@ -70,7 +70,8 @@ void build(const QByteArray& description, const QString& documents, const QStrin
             if (target.startsWith(u'@'))
                 target = outside + target.mid(1);
             QDir().mkpath(QFileInfo(at).path());
-            static_cast<void>(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()));
+            static_cast<void>(
+                ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()));
             break;
         }
         default:
@@ -148,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                QStringLiteral("a second scan still deletes [%1] and moves [%2]")
                    .arg(again.deleted.join(", "), pairs(again.moved)));
     const QStringList againIds = idsOf(again.entries);
-    FUZZ_CHECK(againIds == ids, QStringLiteral("a second scan lists [%1], the first [%2]")
-                                    .arg(againIds.join(", "), ids.join(", ")));
+    FUZZ_CHECK(
+        againIds == ids,
+        QStringLiteral("a second scan lists [%1], the first [%2]").arg(againIds.join(", "), ids.join(", ")));
     return 0;
 }

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList ours = {QStringLiteral("documents/.learnPlanDocs/plan"),
                               QStringLiteral("documents/.learnPlanStaging")};
     const fuzz::TreePicture before = fuzz::pictureOf(folders.root(), ours);
-    const fuzz::ExtractionOutcome outcome = fuzz::extractStaged(package, QString(), staging, staging, finalPath);
+    const fuzz::ExtractionOutcome outcome =
+        fuzz::extractStaged(package, QString(), staging, staging, finalPath);
 
     const QString change = fuzz::differenceOf(before, fuzz::pictureOf(folders.root(), ours));
     FUZZ_CHECK(change.isEmpty(), QStringLiteral("written outside the plan: ") + change);
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::TreePicture placed = fuzz::pictureOf(finalPath);
     QStringList files;
     for (auto it = placed.constBegin(); it != placed.constEnd(); ++it) {
-        FUZZ_CHECK(!it.value().startsWith(QStringLiteral("link")), QStringLiteral("a link was placed: ") + it.key());
+        FUZZ_CHECK(!it.value().startsWith(QStringLiteral("link")),
+                   QStringLiteral("a link was placed: ") + it.key());
         if (it.value().startsWith(QStringLiteral("file")))
             files << it.key();
     }
@@ -67,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     written.sort();
     written.removeDuplicates();
     files.sort();
-    FUZZ_CHECK(files == written, QStringLiteral("placed [%1], reported [%2]").arg(files.join(", "), written.join(", ")));
+    FUZZ_CHECK(files == written,
+               QStringLiteral("placed [%1], reported [%2]").arg(files.join(", "), written.join(", ")));
     return 0;
 }

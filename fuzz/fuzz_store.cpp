@@ -22,7 +22,8 @@ QByteArray openAndWrite(const QString& path)
 {
     LocalStore::resetAllForTests();
     LocalStore* store = LocalStore::open(QStringLiteral("userData"));
-    FUZZ_CHECK(store && store->filePath() == path, QStringLiteral("store at ") + (store ? store->filePath() : "?"));
+    FUZZ_CHECK(store && store->filePath() == path,
+               QStringLiteral("store at ") + (store ? store->filePath() : "?"));
     UserVO::registerTypeTags(store);
     static_cast<void>(store->readAs<UserVO>(QStringLiteral("user")));
     FUZZ_CHECK(store->write(), QStringLiteral("a store read from its file could not be written"));
@@ -51,10 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UserVO::registerTypeTags(store);
     static_cast<void>(store->read(QStringLiteral("user")));
     const QStringList aside =
-        QDir(folders.privateFolder()).entryList({QStringLiteral("userData.store.json.unreadable-*")}, QDir::Files);
+        QDir(folders.privateFolder())
+            .entryList({QStringLiteral("userData.store.json.unreadable-*")}, QDir::Files);
     LocalStore::resetAllForTests();
     if (!aside.isEmpty()) {
-        FUZZ_CHECK(aside.size() == 1 && !QFile::exists(path), QStringLiteral("kept aside: ") + aside.join(", "));
+        FUZZ_CHECK(aside.size() == 1 && !QFile::exists(path),
+                   QStringLiteral("kept aside: ") + aside.join(", "));
         FUZZ_CHECK(contentOf(folders.privateFolder() + u'/' + aside.first()) == input,
                    QStringLiteral("the file kept aside is not the file as it was"));
         return 0;

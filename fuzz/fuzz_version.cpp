@@ -42,14 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QJsonDocument reference = QJsonDocument::fromJson(file.toUtf8());
     const bool readable = reference.isObject() && reference.object().contains(QLatin1String("verNum"));
     const auto result = CheckUpdateHttpResult::evaluate(file, own);
-    FUZZ_CHECK(bool(result) == readable, QStringLiteral("read: %1, QJsonDocument: %2").arg(bool(result)).arg(readable));
+    FUZZ_CHECK(bool(result) == readable,
+               QStringLiteral("read: %1, QJsonDocument: %2").arg(bool(result)).arg(readable));
     if (result) {
         FUZZ_CHECK(result->size() == 3, QStringLiteral("%1 elements").arg(result->size()));
         const QJsonValue verNum = reference.object().value(QLatin1String("verNum"));
         if (verNum.isString()) {
             const int expected = isNewer(verNum.toString(), own) ? CheckUpdateHttpResult::Newer
                                                                  : CheckUpdateHttpResult::NotNewer;
-            FUZZ_CHECK(result->at(0).toInt() == expected, QStringLiteral("\"%1\" against \"%2\"").arg(verNum.toString(), own));
+            FUZZ_CHECK(result->at(0).toInt() == expected,
+                       QStringLiteral("\"%1\" against \"%2\"").arg(verNum.toString(), own));
             checkOrder(verNum.toString(), own);
         }
     }
