@@ -122,12 +122,12 @@ put('package', 'symlink', zip_bytes([('link', b'/etc/passwd', 0o120777), ('dev',
                                      ('real.txt', b'real')]))
 put('package', 'duplicates', zip_bytes([('same.txt', b'one'), ('same.txt', b'two'), ('same.txt/x', b'three'),
                                         ('empty.txt', b'')]))
+# A name in GBK without the UTF-8 flag, as old archivers write it: a two-byte stand-in name is
+# replaced by the two GBK bytes of 喆 (same length, so the headers stay right).
 gbk = io.BytesIO()
-with zipfile.ZipFile(gbk, 'w', zipfile.ZIP_DEFLATED) as z:
-    info = zipfile.ZipInfo('x', date_time=(2024, 9, 1, 8, 0, 0))
-    z.writestr(info, b'gbk name')
-raw = gbk.getvalue().replace(b'x', '喆'.encode('gbk')[:1], 0)
-put('package', 'gbk-name', raw)
+with zipfile.ZipFile(gbk, 'w', zipfile.ZIP_STORED) as z:
+    z.writestr(zipfile.ZipInfo('Qz.txt', date_time=(2024, 9, 1, 8, 0, 0)), b'gbk name')
+put('package', 'gbk-name', gbk.getvalue().replace(b'Qz', '喆'.encode('gbk')))
 put('package', 'not-a-zip', b'PK\x03\x04 not really')
 
 # --- base data --------------------------------------------------------------------------------------
