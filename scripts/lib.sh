@@ -6,6 +6,7 @@ build="${TAVORO_BUILD_DIR:-$top/build}"
 # As many compile jobs as there are cores, but never more than the free memory carries (a Qt
 # translation unit takes up to about 1 GB).
 build_jobs() {
+  if [ -n "${TAVORO_JOBS:-}" ]; then echo "$TAVORO_JOBS"; return; fi
   local cores mem
   cores=$(nproc)
   mem=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo "$cores")
@@ -13,8 +14,10 @@ build_jobs() {
   echo $(( cores < mem ? cores : mem ))
 }
 
+# TAVORO_CMAKE_ARGS: further configure arguments (an array), e.g. the sanitizer build's.
 configure_and_build() {
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TAVORO_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TAVORO_BUILD_TYPE:-RelWithDebInfo}" \
+    ${TAVORO_CMAKE_ARGS[@]+"${TAVORO_CMAKE_ARGS[@]}"} >/dev/null
   cmake --build "$build" --parallel "$(build_jobs)" "$@"
 }
 
@@ -43,4 +46,13 @@ web_engine_as_root() {
     export QTWEBENGINE_DISABLE_SANDBOX=1
     export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
   fi
+}
+
+# The sanitizers' options for every process of a sanitizer build: halt on the first report, and
+# the third-party reports named in tests/sanitize/ suppressed.
+sanitizer_environment() {
+  local s="$top/tests/sanitize"
+  export ASAN_OPTIONS="include=$s/asan.options${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$s/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export UBSAN_OPTIONS="suppressions=$s/ubsan.supp:print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 }

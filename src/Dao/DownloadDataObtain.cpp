@@ -211,13 +211,26 @@ DownloadDataObtain::ScanResult DownloadDataObtain::scanLibrary(const QString& do
             result.deleted << relative(path);
     };
 
+    // The library and its staging area are our folders inside a shared one: a link planted in
+    // the place of either is removed as a link and never looked through.
+    bool linkedLibrary = false;
+    bool linkedArea = false;
+    for (auto [own, linked] : {std::pair{&library, &linkedLibrary}, std::pair{&area, &linkedArea}}) {
+        *linked = QFileInfo(*own).isSymLink();
+        if (*linked)
+            remove(*own);
+    }
+
     if (apply)
         QDir().mkpath(library);
 
     // What a package extraction or a replacing move left behind when the application ended
     // in the middle of it. The folders of extractions still running are theirs.
     const QStringList active = GetDownloadDataHttpResult::activeStagingFolders();
-    for (const QFileInfo& info : QDir(area).entryInfoList(AllItems, QDir::Name)) {
+    const QFileInfoList leftovers = linkedArea && (!apply || QFileInfo(area).isSymLink())
+                                        ? QFileInfoList()
+                                        : QDir(area).entryInfoList(AllItems, QDir::Name);
+    for (const QFileInfo& info : leftovers) {
         const QString path = info.absoluteFilePath();
         const bool running = std::any_of(active.begin(), active.end(), [&path](const QString& staging) {
             return path == staging || path == staging + QStringLiteral(".old");
@@ -227,7 +240,10 @@ DownloadDataObtain::ScanResult DownloadDataObtain::scanLibrary(const QString& do
     }
 
     QStringList kept;
-    for (const QFileInfo& info : QDir(library).entryInfoList(AllItems, QDir::Name)) {
+    const QFileInfoList items = linkedLibrary && (!apply || QFileInfo(library).isSymLink())
+                                    ? QFileInfoList()
+                                    : QDir(library).entryInfoList(AllItems, QDir::Name);
+    for (const QFileInfo& info : items) {
         // A link is removed as a link, whatever it points to.
         if (!isRealFolder(info) || !holdsXml(info.absoluteFilePath()))
             remove(info.absoluteFilePath());

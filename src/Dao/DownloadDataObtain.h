@@ -25,7 +25,7 @@
 //
 // Nothing outside the library folder and its staging area is ever written or deleted: a plan ID is
 // used as a folder name only when it is one plain name, links found in the library are removed as
-// links and never followed.
+// links and never followed, and so is a link in the place of the library or its staging area.
 class DownloadDataObtain : public QObject
 {
     Q_OBJECT

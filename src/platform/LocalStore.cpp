@@ -13,9 +13,12 @@
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -321,8 +324,23 @@ void LocalStore::ensureLoaded()
     rewatch();
 }
 
+void LocalStore::removeLeftovers()
+{
+    // A write goes through a temporary file beside the store file, named by QSaveFile: the file
+    // name, a dot and six letters or digits. A kill between its creation and the rename leaves it.
+    const QFileInfo store(m_path);
+    static const QRegularExpression temporary(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QDir folder = store.dir();
+    for (const QString& name : folder.entryList({store.fileName() + QStringLiteral(".*")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+        if (temporary.match(QStringView(name).mid(store.fileName().size())).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 void LocalStore::load()
 {
+    removeLeftovers();
     QFile file(m_path);
     if (!file.exists())
         return;
@@ -460,10 +478,28 @@ bool LocalStore::writeNow()
     }
     const QJsonObject root{{QLatin1String("format"), kFormat}, {QLatin1String("entries"), entries}};
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    // The new content replaces the file in one rename; until then the previous file stands.
+    // The new content replaces the file in one rename; until then the previous file stands. The
+    // content reaches the disk before the rename, and the rename before we go on (QSaveFile does
+    // neither on Linux), so that a power cut too leaves the previous or the new record.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        ::fsync(file.handle()) != 0) {
+        file.cancelWriting();
         return false;
+    }
+    if (!file.commit())
+        return false;
+    syncFolder(QFileInfo(m_path).absolutePath());
     m_dirty = false;
     return true;
+}
+
+void LocalStore::syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Nothing to do when it fails: the new file is in place, only not yet certain to stay there.
+    static_cast<void>(::fsync(fd));
+    ::close(fd);
 }

@@ -21,8 +21,10 @@
 // Phones end applications without notice, so the store watches the records it holds (every field's
 // notify signal, the records they hold, the lists and their elements, including elements added
 // later) and writes once per event-loop turn in which something changed, and again on close. Writes
-// replace the file atomically: a kill leaves the previous or the new content, never a mix. A write
-// that fails keeps the previous file and is tried again on the next change.
+// replace the file atomically and reach the disk before the call returns: a kill or a power cut
+// leaves the previous or the new content, never a mix. A temporary file that a killed write left
+// beside the store file is removed when the store is first read in the next run. A write that
+// fails keeps the previous file and is tried again on the next change.
 //
 // A file that cannot be read (not JSON, another shape, an unknown type tag) counts as an empty store;
 // it is kept aside as "<file>.unreadable-<time>" rather than overwritten unseen.
@@ -66,6 +68,8 @@ private:
 
     void ensureLoaded();
     void load();
+    void removeLeftovers();
+    static void syncFolder(const QString& folder);
     void keepAside();
     void drop(QObject* record);
     void rewatch();

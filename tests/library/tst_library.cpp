@@ -103,6 +103,8 @@ private slots:
     void scanWithoutLibraryFolder();
     void scanCleansAndLists();
     void scanDoesNotFollowLinks();
+    void scanDoesNotFollowALinkedLibraryOrStagingArea_data();
+    void scanDoesNotFollowALinkedLibraryOrStagingArea();
     void dryRunChangesNothing();
     void offlineReading();
     void defaultPictures_data();
@@ -206,6 +208,40 @@ void TestLibrary::scanDoesNotFollowLinks()
     QCOMPARE(library.getDownPlanClassItemList()->count(), 0);
     QCOMPARE(tree(lib), QStringList());
     QCOMPARE(tree(outside), (QStringList{"outside.xml", "precious.txt"}));
+}
+
+void TestLibrary::scanDoesNotFollowALinkedLibraryOrStagingArea_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::newRow("library") << ".learnPlanDocs";
+    QTest::newRow("staging area") << ".learnPlanStaging";
+}
+
+// The documents folder is shared: the library's own folders may be links planted there.
+void TestLibrary::scanDoesNotFollowALinkedLibraryOrStagingArea()
+{
+    QFETCH(QString, linked);
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    const QString outside = QFileInfo(docs).path() + "/outside";
+    QVERIFY(write(outside + "/precious.txt", "keep"));
+    QVERIFY(write(outside + "/P/P.xml", planXml("P", "outside")));
+    QVERIFY(write(outside + "/P_m/P.xml", planXml("P", "outside too")));
+    const QStringList before = tree(outside);
+    QVERIFY(QFile::link(outside, docs + '/' + linked));
+
+    QObject owner;
+    const DownloadDataObtain::ScanResult dry = DownloadDataObtain::scanLibrary(docs, false, &owner);
+    QCOMPARE(tree(outside), before);
+    QCOMPARE(dry.deleted, QStringList{linked});
+    QVERIFY(dry.entries.isEmpty());
+
+    View view("offline");
+    DownloadDataObtain library(&view);
+    QCOMPARE(library.getDownPlanClassItemList()->count(), 0);
+    QCOMPARE(tree(outside), before);
+    // The link is gone, not what it pointed to.
+    QVERIFY(!QFileInfo(docs + '/' + linked).isSymLink());
 }
 
 void TestLibrary::dryRunChangesNothing()

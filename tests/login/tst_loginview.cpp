@@ -201,7 +201,9 @@ void TestLoginView::signInCreatesRecordWrittenAtOnce()
 
     // What storage held when the next screen came: the record is written before the forwarding.
     QByteArray storedAtForwarding;
-    connect(&f.nav, &Navigator::currentChanged, this, [&] {
+    // The connection ends with this context, before the fixture's teardown moves the screens.
+    QObject listening;
+    connect(&f.nav, &Navigator::currentChanged, &listening, [&] {
         if (storedAtForwarding.isNull())
             storedAtForwarding = f.storeFileContent() + "";
     });

@@ -382,7 +382,7 @@ void TestTavoroService::baseDataBeingExtractedIsNotRequestedAgain()
     QVERIFY(ServiceFixture::waitUntil([&] { return first.count() == 1 && second.count() == 1; }));
     QVERIFY(NativeData::isPresent());
     QCOMPARE(f->server.requestCount(), 1);
-    QCOMPARE(otherService.getChannelList()->count(), 1);
+    QCOMPARE(std::unique_ptr<ObservableList>(otherService.getChannelList())->count(), 1);
     QVERIFY(ServiceFixture::settle());
     QCOMPARE(first.count(), 1);
     QCOMPARE(second.count(), 1);

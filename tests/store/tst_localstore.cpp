@@ -8,8 +8,6 @@
 #include <QJsonObject>
 #include <QMetaProperty>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
@@ -229,10 +227,13 @@ int runKillableWriter(const QString& dataDir, int entries)
         return 2;
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    // Changes made in place reach the file through the store's own per-turn write.
+    // Changes made in place reach the file through the store's own per-turn write; after the turn
+    // in which generation N was written, the writer says "wrote N".
     for (int generation = 1;; ++generation) {
         fillGeneration(user, generation, entries);
         QCoreApplication::processEvents();
+        std::fprintf(stdout, "wrote %d\n", generation);
+        std::fflush(stdout);
     }
 }
 
@@ -259,6 +260,7 @@ private slots:
     void unreadableFileIsKeptAside();
     void failedWriteKeepsPreviousFileAndIsRetried();
     void killedWriterLeavesACompleteRecord();
+    void temporaryFilesOfAKilledWriteAreRemovedAtStart();
 
 private:
     std::unique_ptr<TestFolders> m_folders;
@@ -488,7 +490,7 @@ void TestLocalStore::quittingWritesPendingChanges()
     QVERIFY(openStore()->write());
     // The last turn changes the record and ends the application: its write is left to the quit.
     QMetaObject::invokeMethod(
-        qApp,
+        QCoreApplication::instance(),
         [user] {
             user->setUserSubject("10002");
             QCoreApplication::quit();
@@ -587,26 +589,25 @@ void TestLocalStore::failedWriteKeepsPreviousFileAndIsRetried()
     QCOMPARE(storedAt("historyClass/#"), QJsonValue(3));
 }
 
+// The writer is killed at known points of its work: after the first write, then after ever more
+// rewrites, so that the kill lands while it fills and writes the following generation, whatever
+// the speed of the machine.
 void TestLocalStore::killedWriterLeavesACompleteRecord()
 {
     constexpr int kEntries = 2000;
     constexpr int kKills = 10;
     const QString dataDir = Platform::privateFolder();
-    int newest = 0;
-    QList<int> delays;
     for (int kill = 0; kill < kKills; ++kill) {
+        const int afterWrites = 1 + kill;
         QProcess writer;
         writer.start(QCoreApplication::applicationFilePath(),
                      {"--killable-writer", dataDir, QString::number(kEntries)});
         QVERIFY(writer.waitForStarted());
+        const QByteArray mark = "wrote " + QByteArray::number(afterWrites) + "\n";
         QByteArray said;
-        while (!said.contains("ready\n") && writer.waitForReadyRead(5000))
+        while (!said.contains(mark) && writer.waitForReadyRead(20000))
             said += writer.readAllStandardOutput();
-        QVERIFY2(said.contains("ready\n"), writer.readAllStandardError().constData());
-
-        const int delay = int(QRandomGenerator::global()->bounded(50));
-        delays << delay;
-        QThread::msleep(delay);
+        QVERIFY2(said.contains(mark), writer.readAllStandardError().constData());
         writer.kill();
         QVERIFY(writer.waitForFinished(5000));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
@@ -614,15 +615,39 @@ void TestLocalStore::killedWriterLeavesACompleteRecord()
         LocalStore::resetAllForTests();
         const auto* user = openStore()->readAs<UserVO>("user");
         const int generation = generationOf(user, kEntries);
-        QVERIFY2(generation >= 0, qPrintable(QStringLiteral("kill %1 after %2 ms").arg(kill).arg(delay)));
-        newest = std::max(newest, generation);
+        QVERIFY2(
+            generation >= afterWrites,
+            qPrintable(
+                QStringLiteral("killed after write %1: generation %2").arg(afterWrites).arg(generation)));
         QVERIFY(QDir(dataDir).entryList({"*.unreadable-*"}, QDir::Files).isEmpty());
+        // The next start removed what a write cut short had left.
+        QCOMPARE(QDir(dataDir).entryList(QDir::Files), QStringList{kFileName});
     }
-    // The writer was killed while it was rewriting, not only before it began.
-    QString tried;
-    for (int delay : delays)
-        tried += QString::number(delay) + " ms ";
-    QVERIFY2(newest > 0, qPrintable("kills after " + tried));
+}
+
+// A write replaces the file through a temporary file beside it ("<file>.XXXXXX"); a kill between
+// the two steps leaves that file behind, and the next start removes it, and nothing else.
+void TestLocalStore::temporaryFilesOfAKilledWriteAreRemovedAtStart()
+{
+    openStore()->set("user", newRecord());
+    QVERIFY(openStore()->write());
+    LocalStore::resetAllForTests();
+    const QDir folder(Platform::privateFolder());
+    const QStringList left = {kFileName + ".sBBvfP", kFileName + ".Ab3dE9"};
+    const QStringList kept = {kFileName + ".unreadable-20240101T000000Z", kFileName + ".bak",
+                              kFileName + ".abcdefg", "other.store.json.AbCdEf", "notes.txt"};
+    for (const QString& name : left + kept) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"format":1,"entries":{"user":{"$type":"model.vo.UserVO","use)");
+    }
+
+    QVERIFY(openStore()->readAs<UserVO>("user"));
+    QCOMPARE(openStore()->readAs<UserVO>("user")->userID(), QStringLiteral("student01"));
+    QStringList expected = kept;
+    expected << kFileName;
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name), expected);
 }
 
 int main(int argc, char** argv)
