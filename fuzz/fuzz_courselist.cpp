@@ -54,18 +54,6 @@ void compare(const QString& answer, const QDateTime& now, const QTimeZone& zone)
     const bool accepted = error.error == QJsonParseError::NoError && reference.isObject();
 
     const std::unique_ptr<ObservableList> ours(CourseListAnswer::decode(answer, now, zone));
-    // Known: the reader takes "\\" before a non-ASCII character as an escape, which QJsonDocument
-    // refuses (fuzz/findings/courselist/). With TAVORO_FUZZ_TOLERATE=courselist-escape the target
-    // passes over that one divergence to look for others.
-    static const bool tolerateEscape = qEnvironmentVariable("TAVORO_FUZZ_TOLERATE")
-                                           .split(u',')
-                                           .contains(QStringLiteral("courselist-escape"));
-    if (tolerateEscape && ours && !accepted) {
-        for (qsizetype i = 0; i + 1 < json.size(); ++i) {
-            if (json[i] == u'\\' && json[i + 1].unicode() >= 0x80)
-                return;
-        }
-    }
     FUZZ_CHECK(bool(ours) == accepted, QStringLiteral("QJsonDocument %1 (%2), our reader %3: %4")
                                            .arg(accepted ? "accepts" : "refuses", error.errorString(),
                                                 ours ? "accepts" : "refuses", show(json)));
