@@ -73,7 +73,8 @@ bool isNameChar(unsigned char c)
 }
 
 // The length of the UTF-8 sequence at `p` when it encodes a character that every XML reader
-// takes as text, 0 otherwise (malformed, overlong, a surrogate, a C1 control, a noncharacter).
+// takes as text, 0 otherwise (malformed, overlong, a surrogate, a C1 control, a noncharacter,
+// U+FEFF).
 inline int utf8Length(const unsigned char* p, const unsigned char* end)
 {
     const unsigned c = p[0];
@@ -90,7 +91,9 @@ inline int utf8Length(const unsigned char* p, const unsigned char* end)
         if (!continuation(1) || !continuation(2))
             return 0;
         const unsigned cp = ((c & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xFDD0 && cp <= 0xFDEF) || cp >= 0xFFFE)
+        // U+FEFF is text, but a field decoded on its own would lose it as a byte order mark.
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xFDD0 && cp <= 0xFDEF) || cp == 0xFEFF ||
+            cp >= 0xFFFE)
             return 0;
         return 3;
     }

@@ -951,6 +951,9 @@ void TestLibrary::entryReadsTheWholeDocument_data()
     QTest::newRow("malformed UTF-8 reads as replacement characters")
         << entryDocument("<learnPlanName>a\xFF</learnPlanName>") << true << QString::fromUtf8("a\xEF\xBF\xBD")
         << "" << false;
+    QTest::newRow("U+FEFF at the start of a field is kept")
+        << entryDocument("<learnPlanName>\xEF\xBB\xBF标题</learnPlanName>") << true
+        << QString(QChar(0xFEFF)) + t << "" << false;
     QTest::newRow("empty file") << QByteArray() << false << ""
                                 << "" << false;
     QTest::newRow("declaration not at the start") << " " + entryDocument(kHeader) << false << ""
@@ -998,7 +1001,10 @@ void TestLibrary::quickPassAgreesWithTheXmlReader()
         entryDocument(kHeader + body(2)),
         entryDocument("<!-- c --><learnPlanName>a&amp;b<i>c</i></learnPlanName><x a='1' b=\"'\"/>"
                       "<![CDATA[ ]] > ]]><size> 1 </size>"),
+        "<?xml version='1.0' encoding='utf-8' standalone='yes'?><r ID='E'><size><size>in</size>out</size>"
+        "<learnPlanName/><releaseDate> &lt;&gt;&quot;&apos; </releaseDate></r><!-- end -->\n",
     };
+    // Markup, references, line ends, bytes beyond ASCII (valid, malformed, special characters).
     const QList<QByteArray> snippets = {"<",
                                         ">",
                                         "&",
@@ -1008,25 +1014,40 @@ void TestLibrary::quickPassAgreesWithTheXmlReader()
                                         "'",
                                         "/",
                                         "\r",
+                                        "\n",
+                                        "\t",
                                         "\x01",
-                                        "\xC3",
-                                        "\xEF\xBF\xBE",
-                                        "&#65;",
-                                        ":",
-                                        "<!---->",
-                                        "<![CDATA[x]]>",
-                                        "&amp;",
+                                        "\x7F",
+                                        "=",
                                         " ",
                                         "a",
-                                        "=",
-                                        "<?pi?>",
-                                        "\xE6\xA0\x87",
-                                        "\xED\xA0\x80",
-                                        "<b/>",
-                                        "</b>",
+                                        ":",
+                                        "!",
+                                        "[",
+                                        "]",
                                         "xmlns",
                                         "?>",
-                                        "\t"};
+                                        "<?pi?>",
+                                        "<!---->",
+                                        "<![CDATA[x]]>",
+                                        "<!DOCTYPE r>",
+                                        "<b/>",
+                                        "</b>",
+                                        "<size>",
+                                        "</size>",
+                                        "&amp;",
+                                        "&#65;",
+                                        "\xC3",
+                                        "\xC0\x80",
+                                        "\xC2\x85",
+                                        "\xE6\xA0\x87",
+                                        "\xE3\x80\x80",
+                                        "\xED\xA0\x80",
+                                        "\xEF\xBB\xBF",
+                                        "\xEF\xB7\x90",
+                                        "\xEF\xBF\xBE",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xF4\x90\x80\x80"};
     quint32 seed = 20240901;
     auto next = [&seed](quint32 bound) {
         seed = seed * 1664525u + 1013904223u;
