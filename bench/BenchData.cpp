@@ -1,7 +1,10 @@
 #include "BenchData.h"
 
 #include "dataOperation/EscapeCodec.h"
+#include "model/vo/ClassItemVO.h"
+#include "model/vo/ObservableList.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -141,6 +144,19 @@ QStringList makeLibrary(const QString& documentsFolder, int plans, int periodsPe
         documents << document;
     }
     return documents;
+}
+
+QString entriesDigest(const ObservableList* list)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const ClassItemVO* e : list->itemsAs<ClassItemVO>()) {
+        const QStringList fields{e->id(), e->title(), e->releaseDate(), e->size(), e->imgSource()};
+        hash.addData(fields.join(QChar(0x1f)).toUtf8());
+        hash.addData(QByteArrayView("\x1e"));
+    }
+    return QStringLiteral("%1:%2")
+        .arg(list->count())
+        .arg(QString::fromLatin1(hash.result().toHex().left(16)));
 }
 
 } // namespace BenchData

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class ObservableList;
+
 // The inputs of the benchmarks, made like real content: plan documents with every kind of period,
 // Chinese names and the attributes the server writes, course list answers as the server escapes
 // them, and an offline library of plan folders.
@@ -18,5 +20,9 @@ QString courseListAnswer(const QString& json);
 // An offline library of `plans` plan folders (each a document of `periodsPerPlan` periods, its cover
 // and some resources) in `documentsFolder`; returns the paths of the documents.
 QStringList makeLibrary(const QString& documentsFolder, int plans, int periodsPerPlan);
+
+// "COUNT:DIGEST" of a list of ClassItemVO (id, title, releaseDate, size, imgSource), as
+// bench/library_scan_reference.py writes it for its entries.
+QString entriesDigest(const ObservableList* list);
 
 } // namespace BenchData

@@ -18,16 +18,19 @@
 #include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "views/View.h"
+#include "platform/Platform.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QXmlStreamReader>
@@ -692,6 +695,208 @@ std::vector<std::string> runComparisons(const std::string& self, const std::stri
     }
     return lines;
 }
+    }
+// Library scan of 2,000 plans through DownloadDataObtain, against the same scan written in Python
+// (bench/library_scan_reference.py) with xml.etree.ElementTree and with lxml: the faster of the two
+// is the reference. Not a Google Benchmark: project and references run interleaved, round by
+// round, and the ratio is the median of the rounds' ratios. Warm: repeated scans in this process
+// and in one Python process per parser, after one untimed scan each. Cold: the first scan of fresh
+// processes (tavoro_bench_scan, a new Python), each timed inside its process. The page cache is
+// warm for all of them (the library has just been written and scanned).
+
+namespace scanvspython {
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Debian's interpreter, where Debian's python3-lxml is installed; else whatever "python3" is.
+QString python()
+{
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+// "MS DIGEST" lines: the time of a scan and a digest of its entries.
+struct Scan
+{
+    double ms = -1;
+    QString digest;
+};
+
+Scan parseLine(const QByteArray& line)
+{
+    const QList<QByteArray> parts = line.trimmed().split(' ');
+    Scan scan;
+    if (parts.size() == 2) {
+        bool ok = false;
+        scan.ms = parts[0].toDouble(&ok);
+        scan.digest = QString::fromLatin1(parts[1]);
+        if (!ok)
+            scan.ms = -1;
+    }
+    return scan;
+}
+
+Scan projectScan()
+{
+    QObject owner;
+    QElapsedTimer timer;
+    timer.start();
+    auto* library = new DownloadDataObtain(nullptr, &owner);
+    Scan scan;
+    scan.ms = double(timer.nsecsElapsed()) / 1e6;
+    scan.digest = BenchData::entriesDigest(library->getDownPlanClassItemList());
+    return scan;
+}
+
+Scan runOnce(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return {};
+    return parseLine(process.readAllStandardOutput().split('\n').value(0));
+}
+
+class PythonServer
+{
+public:
+    PythonServer(const QString& script, const QString& documents, const QString& parser)
+    {
+        m_process.start(python(),
+                        {script, documents, QStringLiteral("--parser"), parser, QStringLiteral("--serve")});
+        m_process.waitForStarted();
+    }
+    ~PythonServer()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    Scan scan()
+    {
+        m_process.write("scan\n");
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(120000))
+                return {};
+        }
+        return parseLine(m_process.readLine());
+    }
+
+private:
+    QProcess m_process;
+};
+
+struct Series
+{
+    std::vector<double> project, etree, lxml;
+};
+
+std::vector<std::string> run(const QString& scanHelper, const QString& script)
+{
+    const int plans = 2000, warmRounds = 9, coldRounds = 7;
+    std::vector<std::string> notes;
+    QTemporaryDir dir;
+    const QString documents = dir.path();
+    BenchData::makeLibrary(documents, plans, 30);
+    const Settings saved = Platform::settings();
+    Settings settings = saved;
+    settings.documentsDir = documents;
+    settings.dataDir = documents + QStringLiteral("/private");
+    Platform::setSettings(settings);
+
+    QProcess probe;
+    probe.start(python(), {QStringLiteral("-c"), QStringLiteral("import lxml.etree")});
+    const bool lxml = probe.waitForFinished(30000) && probe.exitCode() == 0;
+
+    bool same = true;
+    auto check = [&same](const Scan& reference, const Scan& project) {
+        if (reference.ms < 0 || reference.digest != project.digest)
+            same = false;
+        return reference.ms;
+    };
+
+    Series warm;
+    {
+        PythonServer etree(script, documents, QStringLiteral("etree"));
+        std::unique_ptr<PythonServer> lx;
+        if (lxml)
+            lx = std::make_unique<PythonServer>(script, documents, QStringLiteral("lxml"));
+        const Scan first = projectScan();
+        check(etree.scan(), first);
+        if (lx)
+            check(lx->scan(), first);
+        for (int r = 0; r < warmRounds; ++r) {
+            const Scan project = projectScan();
+            warm.project.push_back(project.ms);
+            warm.etree.push_back(check(etree.scan(), project));
+            if (lx)
+                warm.lxml.push_back(check(lx->scan(), project));
+        }
+    }
+    Series cold;
+    for (int r = 0; r < coldRounds; ++r) {
+        const Scan project = runOnce(scanHelper, {documents});
+        cold.project.push_back(project.ms);
+        cold.etree.push_back(
+            check(runOnce(python(), {script, documents, QStringLiteral("--parser"), QStringLiteral("etree")}),
+                  project));
+        if (lxml)
+            cold.lxml.push_back(check(
+                runOnce(python(), {script, documents, QStringLiteral("--parser"), QStringLiteral("lxml")}),
+                project));
+    }
+    Platform::setSettings(saved);
+
+    // The faster parser is the reference; the ratio is the median of the rounds' ratios.
+    auto ratio = [](const Series& s, const char*& reference) {
+        const bool useLxml = !s.lxml.empty() && median(s.lxml) < median(s.etree);
+        reference = useLxml ? "lxml" : "etree";
+        const std::vector<double>& ref = useLxml ? s.lxml : s.etree;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < s.project.size() && i < ref.size(); ++i)
+            ratios.push_back(ref[i] > 0 ? s.project[i] / ref[i] : 1e9);
+        return median(ratios);
+    };
+    const char* warmReference = nullptr;
+    const char* coldReference = nullptr;
+    const double warmRatio = ratio(warm, warmReference);
+    const double coldRatio = ratio(cold, coldReference);
+    char line[400];
+    std::snprintf(
+        line, sizeof line,
+        "library_scan_vs_python: %d plans, %s; warm (median of %d): project %.2f ms, etree %.2f ms, "
+        "lxml %.2f ms, ratio %.2f against %s",
+        plans, python().toUtf8().constData(), warmRounds, median(warm.project), median(warm.etree),
+        lxml ? median(warm.lxml) : -1.0, warmRatio, warmReference);
+    notes.push_back(line);
+    std::snprintf(
+        line, sizeof line,
+        "library_scan_vs_python: cold (first scan of fresh processes, page cache warm; median of %d): "
+        "project %.2f ms, etree %.2f ms, lxml %.2f ms, ratio %.2f against %s",
+        coldRounds, median(cold.project), median(cold.etree), lxml ? median(cold.lxml) : -1.0, coldRatio,
+        coldReference);
+    notes.push_back(line);
+    notes.push_back(std::string("library_scan_vs_python: entries identical to the references: ") +
+                    (same ? "yes" : "NO"));
+    // The figure is the worse of the two.
+    if (!same)
+        std::snprintf(line, sizeof line, "ratio library_scan_vs_python missing target<=0.7");
+    else
+        std::snprintf(line, sizeof line, "ratio library_scan_vs_python %.2f target<=0.7",
+                      std::max(warmRatio, coldRatio));
+    notes.push_back(line);
+    return notes;
+}
+
+} // namespace scanvspython
 
 // ---------------------------------------------------------------------------------------------
 
@@ -765,6 +970,14 @@ int main(int argc, char* argv[])
             ->Iterations(3);
     }
 
+    // library_scan_vs_python runs unless a benchmark filter leaves it out.
+    bool scanVsPython = true;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string arg = args[i];
+        if (arg.rfind("--benchmark_filter=", 0) == 0)
+            scanVsPython = std::regex_search("library_scan_vs_python", std::regex(arg.substr(19)));
+    }
+
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     RecordingReporter reporter;
@@ -810,6 +1023,14 @@ int main(int argc, char* argv[])
         for (const std::string& line :
              runComparisons(QCoreApplication::applicationFilePath().toStdString(), filter))
             lines.push_back(line);
+    }
+    if (scanVsPython) {
+        std::vector<std::string> notes =
+            scanvspython::run(QCoreApplication::applicationDirPath() + QStringLiteral("/tavoro_bench_scan"),
+                              QStringLiteral(TAVORO_BENCH_SOURCE_DIR "/library_scan_reference.py"));
+        for (size_t i = 0; i + 1 < notes.size(); ++i)
+            std::printf("%s\n", notes[i].c_str());
+        lines.push_back(notes.back());
     }
     for (const std::string& line : lines)
         std::printf("%s\n", line.c_str());

@@ -1,6 +1,7 @@
 #include "Dao/DownloadDataObtain.h"
 
 #include "Dao/PackageExtractor.h"
+#include "Dao/PlanEntryReader.h"
 #include "dataOperation/DateStringDispose.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/DocumentVO.h"
@@ -15,10 +16,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimeZone>
 #include <QUrl>
-#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,96 +53,121 @@ QString fileUrl(const QString& path)
     return QUrl::fromLocalFile(path).toString();
 }
 
-struct EntryHeader
+// What opening a file found: whether there is an item of that name that could be opened at all,
+// and the bytes when it is a regular file.
+struct FileRead
 {
-    QString id;
-    QString imgSource;
-    QString learnPlanName;
-    QString releaseDate;
-    QString size;
+    bool opened = false;
+    std::optional<QByteArray> bytes;
 };
 
-// Reads what a list entry shows, in one pass over the whole document (a document that is not well
-// formed to its end gives no entry). Header elements are found among all descendants of the root;
-// the first of each name counts, with all the text inside it.
-std::optional<EntryHeader> readEntryHeader(const QString& file)
+// Reads a regular file whole with as few system calls as the kernel allows (open, fstat, one
+// read, close): the scan reads thousands of documents on the user-interface thread. Never blocks
+// on a special file. Without `followLinks` a link is not opened at all.
+FileRead readRegularFile(const QString& path, bool followLinks)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QXmlStreamReader xml(QString::fromUtf8(f.readAll()));
-    EntryHeader header;
-    struct Capture
-    {
-        QString* field;
-        int depth;
-        QString text;
-    };
-    QList<Capture> open;
-    bool started[3] = {false, false, false};
-    int depth = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            ++depth;
-            if (depth == 1) {
-                const QXmlStreamAttributes attributes = xml.attributes();
-                header.id = attributes.value(QLatin1String("ID")).toString();
-                header.imgSource = attributes.value(QLatin1String("imgSource")).toString();
+    FileRead result;
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || native.contains('\0'))
+        return result;
+    const int fd =
+        ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return result;
+    result.opened = true;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        QByteArray bytes;
+        // One byte more than the file holds: a read that fills less is at the end of the file.
+        qsizetype capacity = qsizetype(st.st_size) + 1;
+        qsizetype used = 0;
+        bool ok = true;
+        for (;;) {
+            bytes.resize(capacity);
+            const ssize_t n = ::read(fd, bytes.data() + used, size_t(capacity - used));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
                 break;
             }
-            const QStringView name = xml.qualifiedName();
-            int which = -1;
-            if (name == u"learnPlanName")
-                which = 0;
-            else if (name == u"releaseDate")
-                which = 1;
-            else if (name == u"size")
-                which = 2;
-            if (which >= 0 && !started[which]) {
-                started[which] = true;
-                QString* fields[3] = {&header.learnPlanName, &header.releaseDate, &header.size};
-                open.append({fields[which], depth, QString()});
-            }
-            break;
+            used += n;
+            if (n == 0 || used < capacity)
+                break;
+            capacity *= 2;
         }
-        case QXmlStreamReader::Characters:
-            for (Capture& c : open)
-                c.text += xml.text();
-            break;
-        case QXmlStreamReader::EndElement:
-            if (!open.isEmpty() && open.last().depth == depth) {
-                *open.last().field = open.last().text.trimmed();
-                open.removeLast();
-            }
-            --depth;
-            break;
-        default:
-            break;
+        if (ok) {
+            bytes.resize(used);
+            result.bytes = std::move(bytes);
         }
     }
-    if (xml.hasError())
-        return std::nullopt;
-    return header;
+    ::close(fd);
+    return result;
 }
 
-// Builds the entry of the plan folder named `name` whose files are (now) in `folder`; `urlFolder`
-// is where they are once the scan is done. The document's ID must be the folder's name: the plan
-// is opened and deleted through that name.
-ClassItemVO* createClassItem(const QString& folder, const QString& name, const QString& urlFolder,
-                             const QDateTime& now, QObject* parent)
+// A regular file, or a link to one (as QFileInfo::isFile), with one stat call.
+bool isFile(const QString& path)
 {
-    const std::optional<EntryHeader> header = readEntryHeader(folder + u'/' + name + QStringLiteral(".xml"));
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    return !native.isEmpty() && !native.contains('\0') && ::stat(native.constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+std::optional<PlanEntryHeader> readEntryHeader(const QString& file)
+{
+    const FileRead read = readRegularFile(file, true);
+    if (!read.bytes)
+        return std::nullopt;
+    return PlanEntryReader::read(*read.bytes);
+}
+
+// The items directly in `folder`, in name order (as QDir::Name sorts), each with whether it is a
+// folder and no link. The kinds come from the listing itself where the file system gives them.
+struct Item
+{
+    QString name;
+    bool realFolder;
+};
+
+QList<Item> listFolder(const QString& folder)
+{
+    QList<Item> items;
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir)
+        return items;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool realFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            realFolder = ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        items.append({QFile::decodeName(name), realFolder});
+    }
+    ::closedir(dir);
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.name < b.name; });
+    return items;
+}
+
+// Builds the entry of the plan folder named `name` whose files are (now) in `folder`, from its
+// document's header; `urlFolder` is where they are once the scan is done. The document's ID must
+// be the folder's name: the plan is opened and deleted through that name.
+ClassItemVO* createClassItem(const std::optional<PlanEntryHeader>& header, const QString& folder,
+                             const QString& name, const QString& urlFolder, const QDateTime& now,
+                             const QTimeZone& zone, QObject* parent)
+{
     if (!header || header->id != name)
         return nullptr;
     auto* item = new ClassItemVO(parent);
     item->setId(header->id);
     item->setTitle(header->learnPlanName);
-    item->setReleaseDate(now.isValid() ? DateStringDispose::dateStringDisposed(header->releaseDate, now,
-                                                                               QTimeZone::systemTimeZone())
-                                       : DateStringDispose::dateStringDisposed(header->releaseDate));
+    item->setReleaseDate(DateStringDispose::dateStringDisposed(header->releaseDate, now, zone));
     item->setSize(header->size);
-    if (!header->imgSource.isEmpty() && QFileInfo(folder + header->imgSource).isFile())
+    if (!header->imgSource.isEmpty() && isFile(folder + header->imgSource))
         item->setImgSource(fileUrl(urlFolder + header->imgSource));
     else
         item->setImgSource(DownloadDataObtain::DefaultCover);
@@ -154,8 +187,8 @@ DownloadDataObtain::DownloadDataObtain(View* view, QObject* parent)
       m_list(new ObservableList(&ClassItemVO::staticMetaObject, this))
 {
     const ScanResult scan = scanLibrary(Platform::documentsFolder(), true, nullptr);
-    for (ClassItemVO* entry : scan.entries)
-        m_list->append(entry);
+    // One insertion for the whole list: a library holds thousands of plans.
+    m_list->appendAll(QList<QObject*>(scan.entries.cbegin(), scan.entries.cend()));
 }
 
 QString DownloadDataObtain::libraryFolder()
@@ -188,7 +221,8 @@ bool DownloadDataObtain::isPlanPresent(const QString& id)
     const QString folder = libraryFolder() + u'/' + id;
     if (!isRealFolder(QFileInfo(folder)))
         return false;
-    const std::optional<EntryHeader> header = readEntryHeader(folder + u'/' + id + QStringLiteral(".xml"));
+    const std::optional<PlanEntryHeader> header =
+        readEntryHeader(folder + u'/' + id + QStringLiteral(".xml"));
     return header && header->id == id;
 }
 
@@ -239,32 +273,63 @@ DownloadDataObtain::ScanResult DownloadDataObtain::scanLibrary(const QString& do
             remove(path);
     }
 
-    QStringList kept;
-    const QFileInfoList items = linkedLibrary && (!apply || QFileInfo(library).isSymLink())
-                                    ? QFileInfoList()
-                                    : QDir(library).entryInfoList(AllItems, QDir::Name);
-    for (const QFileInfo& info : items) {
+    // A folder that holds "{name}.xml" as a file of its own is a plan folder, and that file is
+    // the document its entry is read from: opening it tells both, without listing the folder. Its
+    // header is read here, once; a link or anything else leaves the decision to the listing and
+    // the reading to the end, after the deletions and moves, as always.
+    struct Kept
+    {
+        QString name;
+        std::optional<std::optional<PlanEntryHeader>> header; // unset: read it at the end
+    };
+    QList<Kept> kept;
+    // A library that was a link and still is (a dry run) is not looked through.
+    const bool lookThrough = !linkedLibrary || (apply && !QFileInfo(library).isSymLink());
+    for (const Item& item : lookThrough ? listFolder(library) : QList<Item>()) {
+        const QString path = library + u'/' + item.name;
         // A link is removed as a link, whatever it points to.
-        if (!isRealFolder(info) || !holdsXml(info.absoluteFilePath()))
-            remove(info.absoluteFilePath());
-        else
-            kept << info.fileName();
+        if (!item.realFolder) {
+            remove(path);
+            continue;
+        }
+        FileRead document;
+        if (!item.name.endsWith(QStringLiteral("_m")))
+            document = readRegularFile(path + u'/' + item.name + QStringLiteral(".xml"), false);
+        if (document.opened) {
+            kept.append({item.name, document.bytes ? std::optional(PlanEntryReader::read(*document.bytes))
+                                                   : std::optional(std::optional<PlanEntryHeader>())});
+        } else if (holdsXml(path)) {
+            kept.append({item.name, std::nullopt});
+        } else {
+            remove(path);
+        }
     }
 
-    // Folder names as they are after the moves, each with where its files are now.
-    QList<QPair<QString, QString>> listed;
-    auto list = [&listed](const QString& name, const QString& folder) {
-        for (auto& l : listed) {
-            if (l.first == name) {
-                l.second = folder;
-                return;
-            }
-        }
-        listed.append({name, folder});
+    // Folder names as they are after the moves, each with where its files are now, and the
+    // header read while listing when the folder is still the one listed.
+    struct Listed
+    {
+        QString name;
+        QString folder;
+        std::optional<std::optional<PlanEntryHeader>> header;
     };
-    for (const QString& name : kept) {
+    QList<Listed> listed;
+    QHash<QString, qsizetype> listedAt;
+    auto list = [&listed, &listedAt](const QString& name, const QString& folder,
+                                     const std::optional<std::optional<PlanEntryHeader>>& header) {
+        const auto at = listedAt.constFind(name);
+        if (at != listedAt.cend()) {
+            listed[*at].folder = folder;
+            listed[*at].header = header;
+            return;
+        }
+        listedAt.insert(name, listed.size());
+        listed.append({name, folder, header});
+    };
+    for (const Kept& k : kept) {
+        const QString& name = k.name;
         if (!name.endsWith(QStringLiteral("_m"))) {
-            list(name, library + u'/' + name);
+            list(name, library + u'/' + name, k.header);
             continue;
         }
         const QString target = name.chopped(2);
@@ -277,16 +342,22 @@ DownloadDataObtain::ScanResult DownloadDataObtain::scanLibrary(const QString& do
             QDir().mkpath(area);
             if (!StagedExtraction::replaceByRename(from, to, asideName(area)))
                 continue;
-            list(target, to);
+            list(target, to, std::nullopt);
         } else {
-            list(target, from);
+            list(target, from, std::nullopt);
         }
         result.moved.append({relative(from), relative(to)});
     }
-    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
 
-    for (const auto& [name, folder] : listed) {
-        if (ClassItemVO* item = createClassItem(folder, name, library + u'/' + name, now, entryParent))
+    // One instant and one zone for the release texts of the whole list.
+    const QDateTime instant = now.isValid() ? now : QDateTime::currentDateTimeUtc();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    for (const Listed& l : listed) {
+        const std::optional<PlanEntryHeader> header =
+            l.header ? *l.header : readEntryHeader(l.folder + u'/' + l.name + QStringLiteral(".xml"));
+        if (ClassItemVO* item = createClassItem(header, l.folder, l.name, library + u'/' + l.name, instant,
+                                                zone, entryParent))
             result.entries << item;
     }
     return result;

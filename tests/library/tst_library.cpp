@@ -1,5 +1,6 @@
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/PackageExtractor.h"
+#include "Dao/PlanEntryReader.h"
 #include "LibraryFixture.h"
 #include "TestFolders.h"
 #include "ZipFixture.h"
@@ -128,6 +129,10 @@ private slots:
     void deletionAtAnyDepth();
     void entriesTooDeepOrTooLongAreNotPlaced();
     void folderThatCannotBeListedDoesNotBlock();
+    void entryReadsTheWholeDocument_data();
+    void entryReadsTheWholeDocument();
+    void quickPassAgreesWithTheXmlReader();
+    void scanReadsWholeDocumentsAfterTheCleaning();
 };
 
 void TestLibrary::scanWithoutLibraryFolder()
@@ -871,6 +876,282 @@ void TestLibrary::folderThatCannotBeListedDoesNotBlock()
     DownloadDataObtain library(&view);
     QCOMPARE(ids(library.getDownPlanClassItemList()), QStringList{"P"});
     QVERIFY(DownloadDataObtain::isPlanPresentOrExtracting("P"));
+}
+
+namespace {
+
+// A plan document "E" around `inner` (what stands inside the root element).
+QByteArray entryDocument(const QByteArray& inner,
+                         const QByteArray& prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
+{
+    return prolog + "<learnPlan ID=\"E\" imgSource=\"/c.png\" versionName=\"1.0.2\">" + inner +
+           "</learnPlan>";
+}
+
+const QByteArray kHeader =
+    "<info><learnPlanName>标题</learnPlanName><releaseDate>2013-05-06 10:20:30.0</releaseDate>"
+    "<size>3M</size></info>";
+
+// A body of `periods` periods.
+QByteArray body(int periods)
+{
+    QByteArray out = "<segment name=\"S\"><activity name=\"A\">";
+    for (int i = 0; i < periods; ++i)
+        out += "<period ID=\"p" + QByteArray::number(i) + "\" name=\"课时\" type=\"video\" links=\"/m/" +
+               QByteArray::number(i) + ".mp4\" imgSource=\"/img/t.png\"/>\n";
+    return out + "</activity></segment>";
+}
+
+} // namespace
+
+// The list needs only the header, but a document counts only when it is well formed to its end:
+// the reading never stops after the header.
+void TestLibrary::entryReadsTheWholeDocument_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("quick"); // read by the quick pass alone
+
+    const QString t = QStringLiteral("标题");
+    QTest::newRow("plain") << entryDocument(kHeader + body(3)) << true << t << "3M" << true;
+    QTest::newRow("fine header, unclosed element at the end")
+        << entryDocument(kHeader + body(3) + "<segment>") << false << ""
+        << "" << false;
+    QTest::newRow("fine header, wrong end tag deep in the body")
+        << entryDocument(kHeader + body(3).replace("</activity>", "</activiti>")) << false << ""
+        << "" << false;
+    QTest::newRow("fine header, no end of the root")
+        << entryDocument(kHeader + body(3)).chopped(5) << false << ""
+        << "" << false;
+    QTest::newRow("fine header, a second root after it")
+        << entryDocument(kHeader) + "<learnPlan/>" << false << ""
+        << "" << false;
+    QTest::newRow("fine header, text after the root") << entryDocument(kHeader) + "x" << false << ""
+                                                      << "" << false;
+    QTest::newRow("fine header, unknown entity later")
+        << entryDocument(kHeader + "<introduction>&nbsp;</introduction>") << false << ""
+        << "" << false;
+    QTest::newRow("fine header, duplicate attribute later")
+        << entryDocument(kHeader + "<period ID=\"a\" ID=\"b\"/>") << false << ""
+        << "" << false;
+    QTest::newRow("fine header, bare ampersand later")
+        << entryDocument(kHeader + "<introduction>a & b</introduction>") << false << ""
+        << "" << false;
+    QTest::newRow("fine header, two dashes in a later comment")
+        << entryDocument(kHeader + "<!-- a -- b -->") << false << ""
+        << "" << false;
+    QTest::newRow("fine header, control character later")
+        << entryDocument(kHeader + "<introduction>\x01</introduction>") << false << ""
+        << "" << false;
+    QTest::newRow("fields in another order, after the body")
+        << entryDocument(body(3) + "<size>3M</size><releaseDate>2013-05-06 10:20:30.0</releaseDate>"
+                                   "<learnPlanName>标题</learnPlanName>")
+        << true << t << "3M" << true;
+    QTest::newRow("huge document, header at its end")
+        << entryDocument(body(20000) + kHeader) << true << t << "3M" << true;
+    QTest::newRow("huge document, malformed at its end")
+        << entryDocument(kHeader + body(20000) + "<") << false << ""
+        << "" << false;
+    QTest::newRow("first of two counts")
+        << entryDocument(kHeader + "<learnPlanName>second</learnPlanName>") << true << t << "3M" << true;
+    QTest::newRow("no header elements") << entryDocument(body(2)) << true << ""
+                                        << "" << true;
+    QTest::newRow("empty root") << QByteArray("<learnPlan ID=\"E\"/>") << true << ""
+                                << "" << true;
+    QTest::newRow("no declaration, comments around")
+        << "<!-- made by hand -->\n" + entryDocument(kHeader, "") + "\n<!-- end -->\n"
+        << true << t << "3M" << true;
+    QTest::newRow("text of child elements, references, CDATA, comments")
+        << entryDocument(
+               "<learnPlanName> A&amp;<b>B</b><!-- not text -->&lt;<![CDATA[<C>]]> </learnPlanName>")
+        << true << "A&B<<C>"
+        << "" << true;
+    QTest::newRow("white space trimmed, ideographic space included")
+        << entryDocument("<learnPlanName>\n\t\xE3\x80\x80标题\xE3\x80\x80 \n</learnPlanName>") << true << t
+        << "" << true;
+    QTest::newRow("character reference")
+        << entryDocument("<learnPlanName>&#x6807;&#39064;</learnPlanName>") << true << t << "" << false;
+    QTest::newRow("line ends of Windows in a field")
+        << entryDocument("<learnPlanName>a\r\nb</learnPlanName>") << true << "a\nb"
+        << "" << false;
+    QTest::newRow("document type with an entity")
+        << "<!DOCTYPE learnPlan [<!ENTITY t \"标题\">]>" +
+               entryDocument("<learnPlanName>&t;</learnPlanName>", "")
+        << true << t << "" << false;
+    QTest::newRow("declared namespace prefix")
+        << QByteArray("<learnPlan xmlns:x=\"urn:x\" "
+                      "ID=\"E\"><x:info/><learnPlanName>标题</learnPlanName></learnPlan>")
+        << true << t << "" << false;
+    QTest::newRow("malformed UTF-8 reads as replacement characters")
+        << entryDocument("<learnPlanName>a\xFF</learnPlanName>") << true << QString::fromUtf8("a\xEF\xBF\xBD")
+        << "" << false;
+    QTest::newRow("U+FEFF at the start of a field is kept")
+        << entryDocument("<learnPlanName>\xEF\xBB\xBF标题</learnPlanName>") << true
+        << QString(QChar(0xFEFF)) + t << "" << false;
+    QTest::newRow("empty file") << QByteArray() << false << ""
+                                << "" << false;
+    QTest::newRow("declaration not at the start") << " " + entryDocument(kHeader) << false << ""
+                                                  << "" << false;
+}
+
+void TestLibrary::entryReadsTheWholeDocument()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, listed);
+    QFETCH(QString, title);
+    QFETCH(QString, size);
+    QFETCH(bool, quick);
+
+    const std::optional<PlanEntryHeader> header = PlanEntryReader::read(document);
+    QCOMPARE(header.has_value(), listed);
+    QCOMPARE(PlanEntryReader::readGeneral(document), header);
+    PlanEntryHeader quickHeader;
+    QCOMPARE(PlanEntryReader::readQuick(document, quickHeader) == PlanEntryReader::Quick::Accepted, quick);
+    if (listed) {
+        QCOMPARE(header->id, QStringLiteral("E"));
+        QCOMPARE(header->learnPlanName, title);
+        QCOMPARE(header->size, size);
+    }
+
+    // The same through the scan of a real library folder.
+    TestFolders folders;
+    const QString lib = folders.documentsFolder() + "/.learnPlanDocs";
+    QVERIFY(write(lib + "/E/E.xml", document));
+    View view("offline");
+    DownloadDataObtain library(&view);
+    QCOMPARE(ids(library.getDownPlanClassItemList()), listed ? QStringList{"E"} : QStringList());
+    if (listed)
+        QCOMPARE(library.getDownPlanClassItemList()->atAs<ClassItemVO>(0)->title(), title);
+    // A document the list cannot read leaves its folder where it is.
+    QVERIFY(QFile::exists(lib + "/E/E.xml"));
+}
+
+// Documents near the plain ones, changed one byte or one snippet at a time: whatever the quick
+// pass accepts, the XML reader accepts with the same fields, and every document reads as that
+// reader reads it.
+void TestLibrary::quickPassAgreesWithTheXmlReader()
+{
+    const QList<QByteArray> bases = {
+        entryDocument(kHeader + body(2)),
+        entryDocument("<!-- c --><learnPlanName>a&amp;b<i>c</i></learnPlanName><x a='1' b=\"'\"/>"
+                      "<![CDATA[ ]] > ]]><size> 1 </size>"),
+        "<?xml version='1.0' encoding='utf-8' standalone='yes'?><r ID='E'><size><size>in</size>out</size>"
+        "<learnPlanName/><releaseDate> &lt;&gt;&quot;&apos; </releaseDate></r><!-- end -->\n",
+    };
+    // Markup, references, line ends, bytes beyond ASCII (valid, malformed, special characters).
+    const QList<QByteArray> snippets = {"<",
+                                        ">",
+                                        "&",
+                                        "]]>",
+                                        "--",
+                                        "\"",
+                                        "'",
+                                        "/",
+                                        "\r",
+                                        "\n",
+                                        "\t",
+                                        "\x01",
+                                        "\x7F",
+                                        "=",
+                                        " ",
+                                        "a",
+                                        ":",
+                                        "!",
+                                        "[",
+                                        "]",
+                                        "xmlns",
+                                        "?>",
+                                        "<?pi?>",
+                                        "<!---->",
+                                        "<![CDATA[x]]>",
+                                        "<!DOCTYPE r>",
+                                        "<b/>",
+                                        "</b>",
+                                        "<size>",
+                                        "</size>",
+                                        "&amp;",
+                                        "&#65;",
+                                        "\xC3",
+                                        "\xC0\x80",
+                                        "\xC2\x85",
+                                        "\xE6\xA0\x87",
+                                        "\xE3\x80\x80",
+                                        "\xED\xA0\x80",
+                                        "\xEF\xBB\xBF",
+                                        "\xEF\xB7\x90",
+                                        "\xEF\xBF\xBE",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xF4\x90\x80\x80"};
+    quint32 seed = 20240901;
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    int accepted = 0;
+    int documents = 0;
+    for (const QByteArray& base : bases) {
+        for (int round = 0; round < 5000; ++round) {
+            QByteArray doc = base;
+            const int changes = 1 + int(next(2));
+            for (int c = 0; c < changes; ++c) {
+                const qsizetype at = next(quint32(doc.size()));
+                switch (next(3)) {
+                case 0:
+                    doc.remove(at, 1);
+                    break;
+                case 1:
+                    doc.insert(at, snippets[next(quint32(snippets.size()))]);
+                    break;
+                default:
+                    doc.replace(at, 1, snippets[next(quint32(snippets.size()))]);
+                    break;
+                }
+            }
+            ++documents;
+            const std::optional<PlanEntryHeader> general = PlanEntryReader::readGeneral(doc);
+            PlanEntryHeader quick;
+            if (PlanEntryReader::readQuick(doc, quick) == PlanEntryReader::Quick::Accepted) {
+                ++accepted;
+                if (!general || *general != quick)
+                    QFAIL(qPrintable("the quick pass accepted differently: " +
+                                     QString::fromUtf8(doc.toPercentEncoding())));
+            }
+            QCOMPARE(PlanEntryReader::read(doc), general);
+        }
+    }
+    // Most changes keep a document well formed somewhere the quick pass reads (text, values).
+    QVERIFY2(accepted > documents / 10, qPrintable(QString::number(accepted)));
+}
+
+// The entries are built once the cleaning and the moves are done: a cover found through a
+// folder that the scan deletes is gone, a document that the move replaces is read anew, and a
+// document behind a link is still read.
+void TestLibrary::scanReadsWholeDocumentsAfterTheCleaning()
+{
+    TestFolders folders;
+    const QString lib = folders.documentsFolder() + "/.learnPlanDocs";
+    QVERIFY(write(lib + "/A/A.xml", planXml("A", "cover in junk", "/../junk/c.png")));
+    QVERIFY(write(lib + "/junk/c.png", "png"));
+    QVERIFY(write(lib + "/B/B.xml", planXml("B", "old")));
+    QVERIFY(write(lib + "/B_m/B.xml", planXml("B", "new")));
+    QVERIFY(write(lib + "/C/real.xml", planXml("C", "behind a link")));
+    QVERIFY(QFile::link("real.xml", lib + "/C/C.xml"));
+    QVERIFY(QDir().mkpath(lib + "/D/D.xml"));
+    QVERIFY(write(lib + "/F/F.xml", planXml("F", "fine") + "<trailing/>"));
+
+    View view("offline");
+    DownloadDataObtain library(&view);
+    const ObservableList* list = library.getDownPlanClassItemList();
+    QCOMPARE(ids(list), (QStringList{"A", "B", "C"}));
+    QCOMPARE(list->atAs<ClassItemVO>(0)->imgSource(), DownloadDataObtain::DefaultCover);
+    QCOMPARE(list->atAs<ClassItemVO>(1)->title(), QStringLiteral("new"));
+    QCOMPARE(list->atAs<ClassItemVO>(2)->title(), QStringLiteral("behind a link"));
+    // A folder whose document is a folder, or not well formed, is a plan folder all the same.
+    QVERIFY(QFileInfo(lib + "/D/D.xml").isDir());
+    QVERIFY(QFile::exists(lib + "/F/F.xml"));
+    QVERIFY(!QFile::exists(lib + "/junk"));
 }
 
 QTEST_GUILESS_MAIN(TestLibrary)
