@@ -695,7 +695,7 @@ std::vector<std::string> runComparisons(const std::string& self, const std::stri
     }
     return lines;
 }
-    }
+
 // Library scan of 2,000 plans through DownloadDataObtain, against the same scan written in Python
 // (bench/library_scan_reference.py) with xml.etree.ElementTree and with lxml: the faster of the two
 // is the reference. Not a Google Benchmark: project and references run interleaved, round by
