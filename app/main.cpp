@@ -18,6 +18,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tavoro"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavoro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVORO_VERSION));
+    // Names the installed desktop entry, so that launchers and Wayland shells match the window to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tavoro"));
     // The embedded web view has to be prepared before the application object exists; it shares
     // the OpenGL contexts of the windows it is drawn in.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +71,27 @@ QString Settings::normalisedBaseUrl(QString url)
     return url;
 }
 
+QStringList Settings::configFileCandidates(const QProcessEnvironment& environment)
+{
+    // Read from the environment given rather than through QStandardPaths, so that the lookup
+    // follows the same environment as the settings themselves.
+    const QString relative = QStringLiteral("tavoro/tavoro.ini");
+    QStringList candidates;
+    QString home = environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+    if (!QDir::isAbsolutePath(home)) {
+        const QString userHome = environment.value(QStringLiteral("HOME"), QDir::homePath());
+        home = QDir(userHome).filePath(QStringLiteral(".config"));
+    }
+    candidates << QDir(home).filePath(relative);
+    QStringList system = environment.value(QStringLiteral("XDG_CONFIG_DIRS")).split(QLatin1Char(':'));
+    system.removeIf([](const QString& dir) { return !QDir::isAbsolutePath(dir); });
+    if (system.isEmpty())
+        system << QStringLiteral("/etc/xdg");
+    for (const QString& dir : system)
+        candidates << QDir(dir).filePath(relative);
+    return candidates;
+}
+
 Settings Settings::load(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     Settings s;
@@ -77,9 +99,11 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     const Source bootstrap{arguments, environment, nullptr};
     QString configFile;
     if (!bootstrap.value(QStringLiteral("config"), &configFile)) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        if (!folder.isEmpty())
-            configFile = QDir(folder).filePath(QStringLiteral("tavoro.ini"));
+        const QStringList candidates = configFileCandidates(environment);
+        const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                        [](const QString& path) { return QFile::exists(path); });
+        if (found != candidates.end())
+            configFile = *found;
     }
     std::unique_ptr<QSettings> ini;
     if (!configFile.isEmpty() && QFile::exists(configFile)) {

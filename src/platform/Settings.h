@@ -6,8 +6,9 @@
 
 // The settings of a deployment. Each is read from the command line (--base-url=URL or
 // --base-url URL), else from the environment (TAVORO_BASE_URL), else from the INI file (key
-// base-url), else it keeps its default. The INI file is --config / TAVORO_CONFIG, or tavoro.ini in
-// the application's configuration folder.
+// base-url), else it keeps its default. One INI file is read: --config / TAVORO_CONFIG, else the
+// user's $XDG_CONFIG_HOME/tavoro/tavoro.ini, else the first tavoro/tavoro.ini in $XDG_CONFIG_DIRS
+// (/etc/xdg by default), where a school's deployment sets its servers for every user.
 struct Settings
 {
     // The web server's base URL; always ends in "/".
@@ -33,6 +34,9 @@ struct Settings
     // Reads every source; unknown arguments are left to others (Qt takes its own).
     static Settings load(const QStringList& arguments, const QProcessEnvironment& environment);
     static Settings load(const QStringList& arguments);
+
+    // The INI files looked for when none is given, in order (the XDG base directory rules).
+    static QStringList configFileCandidates(const QProcessEnvironment& environment);
 
     static QString normalisedBaseUrl(QString url);
 };

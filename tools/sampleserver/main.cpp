@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,8 +24,21 @@
 #ifndef TAVORO_SAMPLE_CONTENT_DIR
 #define TAVORO_SAMPLE_CONTENT_DIR ""
 #endif
+#ifndef TAVORO_SAMPLE_CONTENT_FROM_BIN
+#define TAVORO_SAMPLE_CONTENT_FROM_BIN "../share/tavoro-sample-server/content"
+#endif
 
 namespace {
+
+// The installed content beside the installed program (bin/../share/...), else the build tree's.
+QString defaultContentDir()
+{
+    const QDir installed(QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral(TAVORO_SAMPLE_CONTENT_FROM_BIN)));
+    if (installed.exists(QStringLiteral("catalogue.json")))
+        return installed.absolutePath();
+    return QStringLiteral(TAVORO_SAMPLE_CONTENT_DIR);
+}
 
 // One line per upload: when, what, who, which plan and period, and the texts as the student wrote them.
 int printLog(const QString& path)
@@ -79,7 +93,7 @@ int main(int argc, char* argv[])
                                   QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption content(QStringLiteral("content"),
                                      QStringLiteral("The built sample content folder."),
-                                     QStringLiteral("DIR"), QStringLiteral(TAVORO_SAMPLE_CONTENT_DIR));
+                                     QStringLiteral("DIR"), defaultContentDir());
     const QCommandLineOption uploadLog(QStringLiteral("upload-log"),
                                        QStringLiteral("Append every upload to FILE, one JSON line each."),
                                        QStringLiteral("FILE"));
