@@ -54,18 +54,23 @@ def descendants(pid):
     return found
 
 
-def pss_kb(pids):
-    total = 0
+def memory_kb(pids):
+    """PSS and USS (private pages only) summed over the processes, in kB. PSS shares each shared
+    page among the processes that map it, so it moves with whatever else runs on the machine;
+    USS does not and is printed beside it."""
+    pss = uss = 0
     for p in pids:
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
                 for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        break
+                    field = line.split()
+                    if field[0] == "Pss:":
+                        pss += int(field[1])
+                    elif field[0] in ("Private_Clean:", "Private_Dirty:"):
+                        uss += int(field[1])
         except OSError:
             pass
-    return total
+    return pss, uss
 
 
 def stop(proc, pids):
@@ -99,12 +104,12 @@ def one_start(command, env, idle_s, log):
         if proc.poll() is not None:
             raise RuntimeError(f"{command[0]} ended while idle (exit {proc.returncode})")
         pids = descendants(proc.pid)
-        pss = pss_kb(pids)
+        pss, uss = memory_kb(pids)
     finally:
         os.close(read_end)
         pids = descendants(proc.pid) if proc.poll() is None else [proc.pid]
         stop(proc, pids)
-    return first_frame_ms, pss / 1024.0, len(pids)
+    return first_frame_ms, pss / 1024.0, len(pids), uss / 1024.0
 
 
 def main():
@@ -146,11 +151,13 @@ def main():
         frames = [r[0] for r in runs]
         pss = [r[1] for r in runs]
         procs = max(r[2] for r in runs)
-        medians[who] = (statistics.median(frames), statistics.median(pss))
+        uss = statistics.median(r[3] for r in runs)
+        medians[who] = (statistics.median(frames), statistics.median(pss), uss)
         print(f"{who:9s} first frame ms: " + " ".join(f"{x:.0f}" for x in frames)
               + f"  median {medians[who][0]:.1f}")
         print(f"{who:9s} idle PSS MB:    " + " ".join(f"{x:.1f}" for x in pss)
-              + f"  median {medians[who][1]:.1f}  (processes: {procs})")
+              + f"  median {medians[who][1]:.1f}  (processes: {procs}; USS median {uss:.1f})")
+    print(f"idle USS ratio (information): {medians['app'][2] / medians['reference'][2]:.2f}")
     only = set(args.only.split(","))
     if "first_frame" in only:
         print(f"ratio first_frame {medians['app'][0] / medians['reference'][0]:.2f} target<=1.1")
