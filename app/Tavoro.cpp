@@ -7,6 +7,12 @@
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
+
+#include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Tavoro::Tavoro(Device* device, QObject* parent)
     : QObject(parent), m_device(device), m_navigator(new Navigator(this))
@@ -32,7 +38,30 @@ bool Tavoro::start(QQmlApplicationEngine& engine)
     m_device->setKeepAwake(true);
     LocalStore::open(QStringLiteral("userData"));
     m_navigator->reset(QString::fromLatin1(ScreenCatalog::FirstScreen));
+    trimHeapAfterFirstFrame(engine);
     return true;
+}
+
+void Tavoro::trimHeapAfterFirstFrame(QQmlApplicationEngine& engine)
+{
+#ifdef __GLIBC__
+    // Loading the window and the first screen frees much of what it allocated (parsed documents,
+    // decoded pictures, font tables), and the allocator keeps those pages. Once the first frame
+    // is on screen they go back to the system instead of idling in the heap for the whole run.
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window)
+        return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [once] {
+            QObject::disconnect(*once);
+            malloc_trim(0);
+        },
+        Qt::QueuedConnection);
+#else
+    Q_UNUSED(engine);
+#endif
 }
 
 qreal Tavoro::scaleFactor() const

@@ -30,6 +30,8 @@ public:
     Navigator* navigator() const { return m_navigator; }
 
 private:
+    void trimHeapAfterFirstFrame(QQmlApplicationEngine& engine);
+
     Device* m_device;
     Navigator* m_navigator;
 };

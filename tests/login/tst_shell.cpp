@@ -35,6 +35,28 @@ QString readable(QAccessibleInterface* iface)
     return all;
 }
 
+// The command lines of this process's children.
+QStringList childCommands()
+{
+    QStringList out;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // "pid (comm) state ppid ...": the command name may hold spaces and parentheses.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields.at(1) != self.toLatin1())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly))
+            out << QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' '));
+    }
+    return out;
+}
+
 } // namespace
 
 // The real shell with the real Main.qml and pages, started as the application starts: the login
@@ -47,6 +69,7 @@ private slots:
     void cleanup();
 
     void startsOnLoginScreenAwakeAndScaled();
+    void loginScreenStartsNoWebEngineProcess();
     void loginControlsAreNamedForScreenReaders();
     void updateNoticeShowsAndToggles();
     void signInThroughPage();
@@ -96,6 +119,22 @@ void TestShell::startsOnLoginScreenAwakeAndScaled()
         QVERIFY2(app.findItem(name), name);
     QVERIFY(!app.findItem(QStringLiteral("updatePlace")));
     QCOMPARE(app.findItem("userPW")->property("echoMode").toInt(), 2); // TextInput.Password
+}
+
+// The web engine's helper processes belong to the first web page, not to the start: the login
+// screen, drawn and settled, runs none of them.
+void TestShell::loginScreenStartsNoWebEngineProcess()
+{
+    ShellHarness app;
+    QVERIFY(app.start());
+    QVERIFY(app.waitForScreen(QStringLiteral("LoginView")));
+    QSignalSpy frames(app.window(), &QQuickWindow::frameSwapped);
+    app.window()->update();
+    QVERIFY(frames.wait());
+    QTest::qWait(500);
+    const QStringList children = childCommands();
+    for (const QString& command : children)
+        QVERIFY2(!command.contains(QStringLiteral("QtWebEngineProcess")), qPrintable(command));
 }
 
 void TestShell::loginControlsAreNamedForScreenReaders()
