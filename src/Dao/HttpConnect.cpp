@@ -4,17 +4,26 @@
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<int> g_inFlight = 0;
+
+// What the network may hold of an answer that goes to a file before it waits for the file to take
+// it; and the slice moved from the one to the other at a time.
+constexpr qint64 FileAnswerBufferBytes = 1 << 20;
+constexpr qint64 FileSliceBytes = 256 * 1024;
 
 // Whether a failed reply still carries a complete HTTP answer. Qt turns an answer with a status of
 // 400 and above into one of these errors once the whole body has arrived; a transfer that broke
@@ -66,14 +75,72 @@ public:
             m_screen->holdForRequest();
         connect(reply, &QNetworkReply::redirected, this, &PendingRequest::onRedirected);
         connect(reply, &QNetworkReply::downloadProgress, this, &PendingRequest::onProgress);
+        if (m_handler)
+            m_file = m_handler->answerFile();
+        if (m_file) {
+            m_fd = ::open(QFile::encodeName(m_file->path()).constData(),
+                          O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+            if (m_fd < 0)
+                m_writeFailed = true;
+            // The network waits for the file instead of piling the answer up in memory.
+            reply->setReadBufferSize(FileAnswerBufferBytes);
+            connect(reply, &QIODevice::readyRead, this, &PendingRequest::onReadyRead);
+        }
         connect(reply, &QNetworkReply::finished, this, &PendingRequest::onFinished);
         // The manager takes its replies with it (end of the thread, end of the application).
         connect(reply, &QObject::destroyed, this, &PendingRequest::end);
     }
 
-    ~PendingRequest() override { --g_inFlight; }
+    ~PendingRequest() override
+    {
+        closeFile();
+        --g_inFlight;
+    }
 
 private:
+    void closeFile()
+    {
+        if (m_fd >= 0 && ::close(m_fd) != 0)
+            m_writeFailed = true;
+        m_fd = -1;
+    }
+
+    // Moves what has arrived into the answer file. A file that cannot take it (storage full) ends
+    // the transfer, which then fails as a broken one does.
+    bool drainToFile()
+    {
+        if (!m_reply || m_writeFailed)
+            return false;
+        char buffer[FileSliceBytes];
+        for (;;) {
+            const qint64 n = m_reply->read(buffer, FileSliceBytes);
+            if (n <= 0)
+                return true;
+            const char* data = buffer;
+            qint64 left = n;
+            while (left > 0) {
+                const ssize_t w = ::write(m_fd, data, size_t(left));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    m_writeFailed = true;
+                    return false;
+                }
+                data += w;
+                left -= w;
+            }
+        }
+    }
+
+    void onReadyRead()
+    {
+        if (m_ended)
+            return;
+        // A redirect's own body never reaches the file: it is emptied when the redirect is taken.
+        if (!drainToFile() && m_reply)
+            m_reply->abort();
+    }
+
     // A redirect within the request's own origin is followed; any other ends the transfer, which
     // then fails as a broken one does (the channel's toast, no result).
     void onRedirected(const QUrl& target)
@@ -81,9 +148,12 @@ private:
         if (!m_reply || m_ended)
             return;
         const QUrl resolved = target.isRelative() ? m_reply->url().resolved(target) : target;
-        if (isSameOrigin(m_origin, resolved))
+        if (isSameOrigin(m_origin, resolved)) {
+            // Whatever a redirect's answer carried is not the answer.
+            if (m_fd >= 0 && (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0))
+                m_writeFailed = true;
             emit m_reply->redirectAllowed();
-        else
+        } else
             m_reply->abort();
     }
 
@@ -103,14 +173,24 @@ private:
         // The status of an error answer can win a race against the broken connection (seen with a
         // 500 cut mid-body), so the byte count has the last word where the length was announced.
         const bool shortOfLength = m_total >= 0 && m_received < m_total;
-        const bool complete =
+        bool complete =
             (reply->error() == QNetworkReply::NoError || isCompleteErrorAnswer(reply)) && !shortOfLength;
+        if (m_file) {
+            // The last of the answer, then the file is closed: its last write error shows there.
+            if (complete)
+                drainToFile();
+            closeFile();
+            complete = complete && !m_writeFailed;
+        }
         if (complete) {
             HttpAnswer answer;
             answer.url = reply->url();
             answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             answer.format = m_format;
-            answer.body = reply->readAll();
+            if (m_file)
+                answer.file = std::move(m_file);
+            else
+                answer.body = reply->readAll();
             if (m_handler) {
                 // A handler that cannot use its answer ends there; the channel carries on.
                 try {
@@ -141,6 +221,9 @@ private:
             m_reply->deleteLater();
         }
         m_handler.reset();
+        // An answer file nobody took (a failed transfer) goes with the request.
+        closeFile();
+        m_file.reset();
         if (m_screen)
             m_screen->releaseRequest();
         deleteLater();
@@ -152,6 +235,10 @@ private:
     QPointer<QNetworkReply> m_reply;
     QUrl m_origin;
     bool m_ended = false;
+    // Where the answer goes when its handler asked for a file; the open file while it arrives.
+    std::shared_ptr<AnswerFile> m_file;
+    int m_fd = -1;
+    bool m_writeFailed = false;
     // The last progress notice; the total is -1 while unknown (compressed or unannounced length).
     qint64 m_received = 0;
     qint64 m_total = -1;

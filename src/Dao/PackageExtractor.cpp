@@ -1,5 +1,6 @@
 #include "Dao/PackageExtractor.h"
 
+#include "Dao/AnswerFile.h"
 #include "Dao/TreeRemoval.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,30 @@ bool PackageExtractor::open(const QByteArray& bytes)
     if (m_thread)
         return false;
     m_bytes = bytes;
+    m_path.clear();
     return openHeld();
+}
+
+bool PackageExtractor::openFile(const QString& path)
+{
+    if (m_thread)
+        return false;
+    m_bytes.clear();
+    m_path = path;
+    return openHeld();
+}
+
+void PackageExtractor::openFileAsync(const QString& path, const QString& spaceFolder)
+{
+    if (m_thread)
+        return;
+    m_bytes.clear();
+    m_path = path;
+    m_spaceCheck = Report();
+    runOnWorker(Work::Opening, [this, spaceFolder] {
+        if (openHeld() && !spaceFolder.isEmpty())
+            m_spaceCheck = checkSpace(spaceFolder);
+    });
 }
 
 void PackageExtractor::openAsync(const QByteArray& bytes, const QString& spaceFolder)
@@ -142,6 +166,7 @@ void PackageExtractor::openAsync(const QByteArray& bytes, const QString& spaceFo
     if (m_thread)
         return;
     m_bytes = bytes;
+    m_path.clear();
     m_spaceCheck = Report();
     runOnWorker(Work::Opening, [this, spaceFolder] {
         if (openHeld() && !spaceFolder.isEmpty())
@@ -152,6 +177,14 @@ void PackageExtractor::openAsync(const QByteArray& bytes, const QString& spaceFo
 bool PackageExtractor::openHeld()
 {
     close();
+    if (!m_path.isEmpty()) {
+        // libzip takes an empty file for an archive without entries; an empty answer is none.
+        if (QFileInfo(m_path).size() <= 0)
+            return false;
+        int errorCode = 0;
+        m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
+        return m_zip != nullptr;
+    }
     // libzip would take no bytes at all for an archive without entries; an empty answer is none.
     if (m_bytes.isEmpty())
         return false;
@@ -502,6 +535,8 @@ StagedExtraction::~StagedExtraction()
 {
     // Cancels and waits for a running worker before its staging folder goes.
     m_archive.reset();
+    // The package's file goes once nothing reads it any more.
+    m_packageFile.reset();
     if (!m_done)
         removePath(m_stagingDir);
     // Giving a package of hundreds of megabytes back to the system takes tens of milliseconds (seen:
@@ -512,9 +547,21 @@ StagedExtraction::~StagedExtraction()
     }
 }
 
+StagedExtraction::StagedExtraction(std::shared_ptr<AnswerFile> package,
+                                   std::unique_ptr<PackageExtractor> archive, QString stagingDir,
+                                   QString placedDir, QString finalPath)
+    : StagedExtraction(QByteArray(), std::move(archive), std::move(stagingDir), std::move(placedDir),
+                       std::move(finalPath))
+{
+    m_packageFile = std::move(package);
+}
+
 void StagedExtraction::start()
 {
-    m_archive->openAsync(m_package, m_stagingDir);
+    if (m_packageFile)
+        m_archive->openFileAsync(m_packageFile->path(), m_stagingDir);
+    else
+        m_archive->openAsync(m_package, m_stagingDir);
 }
 
 void StagedExtraction::onOpened(bool ok)

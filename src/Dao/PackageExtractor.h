@@ -13,8 +13,9 @@
 #include <vector>
 
 struct zip;
+class AnswerFile;
 
-// Extracts a ZIP package held in memory into a folder of our own (a staging folder that nobody
+// Extracts a ZIP package, in a file or held in memory, into a folder of our own (a staging folder that nobody
 // else looks into), so that the caller can move the finished result into place in one rename.
 //
 // The entries are handled one after another in archive order. The work runs on a worker thread:
@@ -108,6 +109,10 @@ public:
     // `opened` follows on this object's thread. With `spaceFolder`, the worker then checks the free
     // space for it as `checkSpace` does; `spaceCheck` holds the result.
     void openAsync(const QByteArray& bytes, const QString& spaceFolder = QString());
+    // The same for the archive in the file `path`, read from there as the entries are written (a
+    // package of any size takes no more memory than a small one).
+    bool openFile(const QString& path);
+    void openFileAsync(const QString& path, const QString& spaceFolder = QString());
     const Report& spaceCheck() const { return m_spaceCheck; }
     bool isOpen() const { return m_zip != nullptr; }
     int entryCount() const;
@@ -176,6 +181,8 @@ private:
     void workerDone();
 
     QByteArray m_bytes;
+    // The archive's file, when it is read from one.
+    QString m_path;
     zip* m_zip = nullptr;
     QString m_prefix;
     Report m_report;
@@ -201,6 +208,9 @@ public:
     // `archive` is not open yet: `start` opens it on the worker thread.
     StagedExtraction(QByteArray package, std::unique_ptr<PackageExtractor> archive, QString stagingDir,
                      QString placedDir, QString finalPath);
+    // The package in a file, which is held (and so kept) until the extraction has ended.
+    StagedExtraction(std::shared_ptr<AnswerFile> package, std::unique_ptr<PackageExtractor> archive,
+                     QString stagingDir, QString placedDir, QString finalPath);
     ~StagedExtraction() override;
 
     // Opens the package, then (when it could be read) extracts it.
@@ -231,6 +241,7 @@ private:
     void finish(bool ok);
 
     QByteArray m_package;
+    std::shared_ptr<AnswerFile> m_packageFile;
 
     std::unique_ptr<PackageExtractor> m_archive;
     QString m_stagingDir;

@@ -51,9 +51,21 @@ bool GetDownloadDataHttpResult::isExtracting(const QString& planId)
     return false;
 }
 
+std::shared_ptr<AnswerFile> GetDownloadDataHttpResult::answerFile()
+{
+    if (!PackageExtractor::isPlainSegment(m_planId))
+        return nullptr;
+    return AnswerFile::create(DownloadDataObtain::stagingArea() + QStringLiteral("/package-XXXXXX"));
+}
+
 QStringList GetDownloadDataHttpResult::activeStagingFolders()
 {
+    const QString area = DownloadDataObtain::stagingArea() + u'/';
     QStringList folders;
+    for (const QString& file : AnswerFile::live()) {
+        if (file.startsWith(area))
+            folders << file;
+    }
     for (const Running& r : running()) {
         if (r.job)
             folders << r.job->stagingDir();
@@ -92,8 +104,10 @@ void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
     staging.setAutoRemove(false);
 
     const QString finalPath = DownloadDataObtain::libraryFolder() + u'/' + m_planId;
-    auto* job = new StagedExtraction(answer.bytes(), std::make_unique<PackageExtractor>(), staging.path(),
-                                     staging.path(), finalPath);
+    auto* job = answer.file ? new StagedExtraction(answer.file, std::make_unique<PackageExtractor>(),
+                                                   staging.path(), staging.path(), finalPath)
+                            : new StagedExtraction(answer.bytes(), std::make_unique<PackageExtractor>(),
+                                                   staging.path(), staging.path(), finalPath);
     // From now on the plan counts as present: it is not requested again.
     running().append({m_planId, job});
     const QString planId = m_planId;
