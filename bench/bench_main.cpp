@@ -6,6 +6,7 @@
 // Without --package the package extraction is left out (it needs a 200 MB package, made by
 // bench/make_package.py, and the helper tavoro_bench_extract beside this program).
 #include "BenchData.h"
+#include "DownloadBench.h"
 
 #include "Dao/DownloadDataObtain.h"
 #include "httpresult/CourseDocumentReader.h"
@@ -330,6 +331,18 @@ int main(int argc, char* argv[])
             ->Iterations(3);
     }
 
+    DownloadBench::Options download;
+    download.package = takeOption(args, "--download-package");
+    download.bigPackage = takeOption(args, "--download-big-package");
+    download.work = takeOption(args, "--download-work");
+    download.zipfileScript = takeOption(args, "--zipfile-script");
+    if (const std::string rounds = takeOption(args, "--download-rounds"); !rounds.empty())
+        download.rounds = std::stoi(rounds);
+    if (const std::string big = takeOption(args, "--download-big-rounds"); !big.empty())
+        download.bigRounds = std::stoi(big);
+    download.helper =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/tavoro_bench_download")).toStdString();
+
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     RecordingReporter reporter;
@@ -364,6 +377,10 @@ int main(int argc, char* argv[])
         lines.push_back(line);
     }
     lines.push_back(ratio("library_scan", 1.5));
+    if (!download.package.empty() && !download.work.empty()) {
+        for (const std::string& line : DownloadBench::run(download))
+            lines.push_back(line);
+    }
     for (const std::string& line : lines)
         std::printf("%s\n", line.c_str());
     return 0;

@@ -78,8 +78,9 @@ public:
         if (m_handler)
             m_file = m_handler->answerFile();
         if (m_file) {
-            m_fd = ::open(QFile::encodeName(m_file->path()).constData(),
-                          O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+            // The file is new and empty. No O_TRUNC: on ext4 a file truncated and then written is
+            // flushed when it is closed (seen: 10 ms on this thread for 200 MB).
+            m_fd = ::open(QFile::encodeName(m_file->path()).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
             if (m_fd < 0)
                 m_writeFailed = true;
             // The network waits for the file instead of piling the answer up in memory.

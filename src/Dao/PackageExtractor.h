@@ -78,6 +78,8 @@ public:
     // What must stay free on the target's file system: the larger of these two.
     static constexpr quint64 ReserveBytes = quint64(64) << 20;
     static constexpr int ReservePercent = 5;
+    // At most this many threads write the entries of one extraction.
+    static constexpr int MaxWriters = 4;
 
     struct Skipped
     {
@@ -175,6 +177,11 @@ private:
     // The entries to be written, in archive order; the skipped ones go into `report`. False (with
     // the failure in `report`) when an entry cannot even be described.
     bool planEntries(Report& report, std::vector<Planned>& planned) const;
+    // One more handle on the same archive, for another writing thread; nothing on failure.
+    zip* openAnother() const;
+    // Writes one planned entry below the folder `rootFd`; false with why when it cannot.
+    bool writeEntry(zip* archive, int rootFd, const Planned& entry, std::vector<char>& buffer,
+                    Failure& failure, QString& error) const;
     // Whether `report.declaredBytes` fit on the file system of the folder `fd`.
     static bool checkSpaceOf(int fd, const QString& targetDir, Report& report);
     void runOnWorker(Work work, std::function<void()> job);
@@ -213,8 +220,11 @@ public:
                      QString stagingDir, QString placedDir, QString finalPath);
     ~StagedExtraction() override;
 
-    // Opens the package, then (when it could be read) extracts it.
+    // Makes the staging folder when it is missing, opens the package, then (when it could be read)
+    // extracts it. A staging folder that cannot be made counts as a package that cannot be read.
     void start();
+    // A new, unique path for a staging folder: `prefix` and a random name (nothing is made yet).
+    static QString newStagingPath(const QString& prefix);
     const QString& stagingDir() const { return m_stagingDir; }
     const QString& finalPath() const { return m_finalPath; }
     const PackageExtractor::Report& report() const { return m_archive->report(); }
@@ -236,9 +246,12 @@ signals:
     void ended(bool ok);
 
 private:
+    void openPackage(bool stagingMade);
     void onOpened(bool ok);
     void onExtracted(bool ok);
-    void finish(bool ok);
+    // Places the result (when `place`) and removes the staging folder off this thread, then ends.
+    void finish(bool ok, bool place);
+    void settled(bool ok, bool placed);
 
     QByteArray m_package;
     std::shared_ptr<AnswerFile> m_packageFile;
@@ -248,5 +261,6 @@ private:
     QString m_placedDir;
     QString m_finalPath;
     bool m_done = false;
+    bool m_settling = false;
     PackageExtractor::Failure m_failure = PackageExtractor::Failure::None;
 };

@@ -118,19 +118,16 @@ void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
             StagedExtraction::removePath(path);
     }
 
-    QTemporaryDir staging(privateFolder + u'/' + StagingPrefix + QStringLiteral("XXXXXX"));
-    if (!staging.isValid())
-        return;
-    staging.setAutoRemove(false);
+    // The staging folder is made by the extraction, off this thread.
+    const QString staging = StagedExtraction::newStagingPath(privateFolder + u'/' + StagingPrefix);
 
     auto archive = std::make_unique<PackageExtractor>();
     archive->setRequiredPrefix(NativeData::BaseDataFolderName + u'/');
-    const QString placed = staging.path() + u'/' + NativeData::BaseDataFolderName;
+    const QString placed = staging + u'/' + NativeData::BaseDataFolderName;
     const QString finalPath = privateFolder + u'/' + NativeData::BaseDataFolderName;
-    auto* job =
-        answer.file
-            ? new StagedExtraction(answer.file, std::move(archive), staging.path(), placed, finalPath)
-            : new StagedExtraction(answer.bytes(), std::move(archive), staging.path(), placed, finalPath);
+    auto* job = answer.file
+                    ? new StagedExtraction(answer.file, std::move(archive), staging, placed, finalPath)
+                    : new StagedExtraction(answer.bytes(), std::move(archive), staging, placed, finalPath);
     running().job = job;
     running().waiting.clear();
     addWaitingScreen(screen());

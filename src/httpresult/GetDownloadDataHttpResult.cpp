@@ -96,18 +96,14 @@ void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
     if (!PackageExtractor::isPlainSegment(m_planId))
         return;
 
-    const QString area = DownloadDataObtain::stagingArea();
-    QDir().mkpath(area);
-    QTemporaryDir staging(area + QStringLiteral("/partial-XXXXXX"));
-    if (!staging.isValid())
-        return;
-    staging.setAutoRemove(false);
-
+    // The staging folder is made by the extraction, off this thread.
+    const QString staging =
+        StagedExtraction::newStagingPath(DownloadDataObtain::stagingArea() + QStringLiteral("/partial-"));
     const QString finalPath = DownloadDataObtain::libraryFolder() + u'/' + m_planId;
-    auto* job = answer.file ? new StagedExtraction(answer.file, std::make_unique<PackageExtractor>(),
-                                                   staging.path(), staging.path(), finalPath)
+    auto* job = answer.file ? new StagedExtraction(answer.file, std::make_unique<PackageExtractor>(), staging,
+                                                   staging, finalPath)
                             : new StagedExtraction(answer.bytes(), std::make_unique<PackageExtractor>(),
-                                                   staging.path(), staging.path(), finalPath);
+                                                   staging, staging, finalPath);
     // From now on the plan counts as present: it is not requested again.
     running().append({m_planId, job});
     const QString planId = m_planId;
