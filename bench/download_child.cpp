@@ -84,6 +84,15 @@ int main(int argc, char* argv[])
                          QTimer::singleShot(5, &app, &QCoreApplication::quit);
                      });
 
+    // TAVORO_MEMORY_TRACE set: the resident size every 10 ms, for finding where a peak comes from.
+    QTimer memoryTrace;
+    if (qEnvironmentVariableIsSet("TAVORO_MEMORY_TRACE")) {
+        QObject::connect(&memoryTrace, &QTimer::timeout, [&] {
+            std::fprintf(stderr, "%.0f ms: anonymous %.1f MB, file %.1f MB\n", double(clock.elapsed()),
+                         statusMb("RssAnon"), statusMb("RssFile"));
+        });
+        memoryTrace.start(10);
+    }
     QTimer::singleShot(0, [&] {
         startMb = statusMb("VmRSS");
         if (download) {
