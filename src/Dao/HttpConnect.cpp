@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -269,10 +270,13 @@ private:
             return false;
         }
         while (all || !m_writer->isFull()) {
-            QByteArray slice = m_reply->read(FileSliceBytes);
-            if (slice.isEmpty())
+            // Copied out at its own size: a slice read straight into a QByteArray would keep the
+            // whole slice's capacity for the few kilobytes that arrived, and the queue would hold
+            // many times what it counts.
+            const qint64 n = m_reply->read(m_slice.data(), qint64(m_slice.size()));
+            if (n <= 0)
                 break;
-            m_writer->push(std::move(slice));
+            m_writer->push(QByteArray(m_slice.data(), n));
         }
         return true;
     }
@@ -399,6 +403,7 @@ private:
     // Where the answer goes when its handler asked for a file, and what writes it there.
     std::shared_ptr<AnswerFile> m_file;
     std::unique_ptr<FileWriter> m_writer;
+    std::vector<char> m_slice = std::vector<char>(FileSliceBytes);
     bool m_writeFailed = false;
     // The transfer has ended; for an answer file, its last bytes are being written.
     bool m_finishing = false;
