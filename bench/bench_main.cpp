@@ -6,6 +6,7 @@
 // Without --package the package extraction is left out (it needs a 200 MB package, made by
 // bench/make_package.py, and the helper tavoro_bench_extract beside this program).
 #include "BenchData.h"
+#include "DownloadBench.h"
 
 #include "Dao/DownloadDataObtain.h"
 #include "dataOperation/DateStringDispose.h"
@@ -977,6 +978,17 @@ int main(int argc, char* argv[])
         if (arg.rfind("--benchmark_filter=", 0) == 0)
             scanVsPython = std::regex_search("library_scan_vs_python", std::regex(arg.substr(19)));
     }
+    DownloadBench::Options download;
+    download.package = takeOption(args, "--download-package");
+    download.bigPackage = takeOption(args, "--download-big-package");
+    download.work = takeOption(args, "--download-work");
+    download.zipfileScript = takeOption(args, "--zipfile-script");
+    if (const std::string rounds = takeOption(args, "--download-rounds"); !rounds.empty())
+        download.rounds = std::stoi(rounds);
+    if (const std::string big = takeOption(args, "--download-big-rounds"); !big.empty())
+        download.bigRounds = std::stoi(big);
+    download.helper =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/tavoro_bench_download")).toStdString();
 
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
@@ -1031,6 +1043,10 @@ int main(int argc, char* argv[])
         for (size_t i = 0; i + 1 < notes.size(); ++i)
             std::printf("%s\n", notes[i].c_str());
         lines.push_back(notes.back());
+    }
+    if (!download.package.empty() && !download.work.empty()) {
+        for (const std::string& line : DownloadBench::run(download))
+            lines.push_back(line);
     }
     for (const std::string& line : lines)
         std::printf("%s\n", line.c_str());

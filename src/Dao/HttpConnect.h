@@ -15,6 +15,9 @@ class QNetworkAccessManager;
 // progress for the stall limit of the settings, or a redirect away from the request's own scheme,
 // host and port) shows one toast on the bound screen and calls no handler. Requests on one channel
 // may overlap; each outlives the channel and keeps its screen alive until it has ended.
+// A handler that asks for its answer in a file (IHttpResult::answerFile) has the body written there
+// slice by slice as it arrives, never held whole in memory; a transfer that fails, the file refusing
+// a write (storage full) included, removes the file and fails as above.
 class HttpConnect : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "Dao/PackageExtractor.h"
 
+#include "Dao/AnswerFile.h"
 #include "Dao/TreeRemoval.h"
 
 #include <QCoreApplication>
@@ -7,16 +8,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QStringDecoder>
 #include <QThreadPool>
+#include <QUuid>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -134,7 +140,30 @@ bool PackageExtractor::open(const QByteArray& bytes)
     if (m_thread)
         return false;
     m_bytes = bytes;
+    m_path.clear();
     return openHeld();
+}
+
+bool PackageExtractor::openFile(const QString& path)
+{
+    if (m_thread)
+        return false;
+    m_bytes.clear();
+    m_path = path;
+    return openHeld();
+}
+
+void PackageExtractor::openFileAsync(const QString& path, const QString& spaceFolder)
+{
+    if (m_thread)
+        return;
+    m_bytes.clear();
+    m_path = path;
+    m_spaceCheck = Report();
+    runOnWorker(Work::Opening, [this, spaceFolder] {
+        if (openHeld() && !spaceFolder.isEmpty())
+            m_spaceCheck = checkSpace(spaceFolder);
+    });
 }
 
 void PackageExtractor::openAsync(const QByteArray& bytes, const QString& spaceFolder)
@@ -142,6 +171,7 @@ void PackageExtractor::openAsync(const QByteArray& bytes, const QString& spaceFo
     if (m_thread)
         return;
     m_bytes = bytes;
+    m_path.clear();
     m_spaceCheck = Report();
     runOnWorker(Work::Opening, [this, spaceFolder] {
         if (openHeld() && !spaceFolder.isEmpty())
@@ -152,6 +182,14 @@ void PackageExtractor::openAsync(const QByteArray& bytes, const QString& spaceFo
 bool PackageExtractor::openHeld()
 {
     close();
+    if (!m_path.isEmpty()) {
+        // libzip takes an empty file for an archive without entries; an empty answer is none.
+        if (QFileInfo(m_path).size() <= 0)
+            return false;
+        int errorCode = 0;
+        m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
+        return m_zip != nullptr;
+    }
     // libzip would take no bytes at all for an archive without entries; an empty answer is none.
     if (m_bytes.isEmpty())
         return false;
@@ -379,83 +417,156 @@ PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
     if (!planEntries(report, planned) || !checkSpaceOf(root.get(), targetDir, report))
         return report;
 
-    auto fail = [&report](Failure failure, QString error) {
-        report.failure = failure;
-        report.error = std::move(error);
-        return report;
+    // The entries are written by a few threads at once, each with an archive handle of its own:
+    // the time goes to the kernel (making files, taking pages, copying), which then runs on
+    // several cores. Each takes the next entry not yet taken; the first failure stops them all.
+    // An archive naming one path twice is written in order by one thread, so the last one wins.
+    QSet<QString> paths;
+    for (const Planned& entry : planned)
+        paths.insert(entry.path);
+    const size_t mostThreads = paths.size() == qsizetype(planned.size())
+                                   ? size_t(std::clamp(QThread::idealThreadCount(), 1, MaxWriters))
+                                   : 1;
+    const int threads = int(std::clamp<size_t>(planned.size() / 8, 1, mostThreads));
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex failureMutex;
+    size_t failedIndex = std::numeric_limits<size_t>::max();
+    // Which entries are written, by index (a byte each, so that threads never share one).
+    std::vector<char> written(planned.size(), 0);
+    auto work = [&](zip_t* archive) {
+        std::vector<char> buffer(SliceBytes);
+        for (;;) {
+            const size_t i = next.fetch_add(1);
+            if (i >= planned.size() || stop)
+                return;
+            Failure failure = Failure::None;
+            QString error;
+            if (writeEntry(archive, root.get(), planned[i], buffer, failure, error)) {
+                written[i] = 1;
+                continue;
+            }
+            stop = true;
+            // The failure of the earliest entry is the one told, as if they were written in order.
+            const std::lock_guard lock(failureMutex);
+            if (i < failedIndex) {
+                failedIndex = i;
+                report.failure = failure;
+                report.error = std::move(error);
+            }
+            return;
+        }
+    };
+    std::vector<zip_t*> handles;
+    for (int t = 1; t < threads; ++t) {
+        if (zip_t* other = openAnother())
+            handles.push_back(other);
+    }
+    std::vector<std::thread> writers;
+    for (zip_t* other : handles)
+        writers.emplace_back(work, other);
+    work(m_zip);
+    for (std::thread& w : writers)
+        w.join();
+    for (zip_t* other : handles)
+        zip_discard(other);
+    for (size_t i = 0; i < planned.size(); ++i) {
+        if (written[i])
+            report.written << planned[i].path;
+    }
+    report.ok = report.failure == Failure::None;
+    return report;
+}
+
+zip_t* PackageExtractor::openAnother() const
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* archive = nullptr;
+    if (!m_path.isEmpty()) {
+        int errorCode = 0;
+        archive = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &errorCode);
+    } else if (zip_source_t* source =
+                   zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error)) {
+        archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!archive)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    return archive;
+}
+
+bool PackageExtractor::writeEntry(zip_t* archive, int rootFd, const Planned& entry, std::vector<char>& buffer,
+                                  Failure& failure, QString& error) const
+{
+    auto fail = [&](Failure why, QString text) {
+        failure = why;
+        error = std::move(text);
+        return false;
     };
     // A write that fails for lack of space is told apart from other refusals of the file system.
     auto writeFailure = [] {
         return errno == ENOSPC || errno == EDQUOT ? Failure::NoSpace : Failure::WriteError;
     };
-
-    std::vector<char> buffer(SliceBytes);
-    for (const Planned& entry : planned) {
-        if (m_cancel)
-            return fail(Failure::Cancelled, QStringLiteral("cancelled"));
-        const QString& path = entry.path;
-        QStringList dirs = path.split(u'/');
-        const QString leaf = dirs.takeLast();
-        QString error;
-        FileDescriptor folder = openFolders(root.get(), dirs, &error);
-        if (!folder.valid())
-            return fail(writeFailure(), error);
-        FileDescriptor out(::openat(folder.get(), leaf.toUtf8().constData(),
-                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!out.valid())
-            return fail(writeFailure(), systemError("create", path));
-        zip_file_t* in = zip_fopen_index(m_zip, entry.index, 0);
-        if (!in)
-            return fail(
-                Failure::Damaged,
-                QStringLiteral("open entry %1: %2").arg(path, QString::fromLocal8Bit(zip_strerror(m_zip))));
-        zip_uint64_t total = 0;
-        bool failed = false;
-        for (;;) {
-            if (m_cancel) {
-                fail(Failure::Cancelled, QStringLiteral("cancelled"));
-                failed = true;
-                break;
-            }
-            // The CRC is checked by libzip at the end of the entry: a damaged entry fails here.
-            const zip_int64_t n = zip_fread(in, buffer.data(), SliceBytes);
-            if (n < 0) {
-                fail(Failure::Damaged,
-                     QStringLiteral("read %1: %2").arg(path, QString::fromLocal8Bit(zip_file_strerror(in))));
-                failed = true;
-                break;
-            }
-            if (n == 0)
-                break;
-            // libzip would only notice at the end of the entry, after writing all of it.
-            if (zip_uint64_t(n) > entry.size - total) {
-                fail(
-                    Failure::Damaged,
-                    QStringLiteral("read %1: inflates past its declared %2 bytes").arg(path).arg(entry.size));
-                failed = true;
-                break;
-            }
-            if (!writeAll(out.get(), buffer.data(), n)) {
-                fail(writeFailure(), systemError("write", path));
-                failed = true;
-                break;
-            }
-            total += zip_uint64_t(n);
+    if (m_cancel)
+        return fail(Failure::Cancelled, QStringLiteral("cancelled"));
+    const QString& path = entry.path;
+    QStringList dirs = path.split(u'/');
+    const QString leaf = dirs.takeLast();
+    QString folderError;
+    FileDescriptor folder = openFolders(rootFd, dirs, &folderError);
+    if (!folder.valid())
+        return fail(writeFailure(), folderError);
+    FileDescriptor out(::openat(folder.get(), leaf.toUtf8().constData(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!out.valid())
+        return fail(writeFailure(), systemError("create", path));
+    zip_file_t* in = zip_fopen_index(archive, entry.index, 0);
+    if (!in)
+        return fail(
+            Failure::Damaged,
+            QStringLiteral("open entry %1: %2").arg(path, QString::fromLocal8Bit(zip_strerror(archive))));
+    zip_uint64_t total = 0;
+    bool failed = false;
+    for (;;) {
+        if (m_cancel) {
+            failed = !fail(Failure::Cancelled, QStringLiteral("cancelled"));
+            break;
         }
-        const int closeError = zip_fclose(in);
-        if (failed)
-            return report;
-        if (closeError != 0)
-            return fail(Failure::Damaged, QStringLiteral("read %1: error %2").arg(path).arg(closeError));
-        if (total != entry.size)
-            return fail(Failure::Damaged,
-                        QStringLiteral("read %1: %2 of %3 bytes").arg(path).arg(total).arg(entry.size));
-        if (out.closeChecked() != 0)
-            return fail(writeFailure(), systemError("close", path));
-        report.written << path;
+        // The CRC is checked by libzip at the end of the entry: a damaged entry fails here.
+        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            failed =
+                !fail(Failure::Damaged,
+                      QStringLiteral("read %1: %2").arg(path, QString::fromLocal8Bit(zip_file_strerror(in))));
+            break;
+        }
+        if (n == 0)
+            break;
+        // libzip would only notice at the end of the entry, after writing all of it.
+        if (zip_uint64_t(n) > entry.size - total) {
+            failed = !fail(
+                Failure::Damaged,
+                QStringLiteral("read %1: inflates past its declared %2 bytes").arg(path).arg(entry.size));
+            break;
+        }
+        if (!writeAll(out.get(), buffer.data(), n)) {
+            failed = !fail(writeFailure(), systemError("write", path));
+            break;
+        }
+        total += zip_uint64_t(n);
     }
-    report.ok = true;
-    return report;
+    const int closeError = zip_fclose(in);
+    if (failed)
+        return false;
+    if (closeError != 0)
+        return fail(Failure::Damaged, QStringLiteral("read %1: error %2").arg(path).arg(closeError));
+    if (total != entry.size)
+        return fail(Failure::Damaged,
+                    QStringLiteral("read %1: %2 of %3 bytes").arg(path).arg(total).arg(entry.size));
+    if (out.closeChecked() != 0)
+        return fail(writeFailure(), systemError("close", path));
+    return true;
 }
 
 void PackageExtractor::start(const QString& targetDir)
@@ -502,7 +613,10 @@ StagedExtraction::~StagedExtraction()
 {
     // Cancels and waits for a running worker before its staging folder goes.
     m_archive.reset();
-    if (!m_done)
+    // The package's file goes once nothing reads it any more.
+    m_packageFile.reset();
+    // A clean-up under way on the pool finishes on its own.
+    if (!m_done && !m_settling)
         removePath(m_stagingDir);
     // Giving a package of hundreds of megabytes back to the system takes tens of milliseconds (seen:
     // 15 to 45 ms for 200 MB): a pool thread does it, not the user-interface thread.
@@ -512,9 +626,42 @@ StagedExtraction::~StagedExtraction()
     }
 }
 
+StagedExtraction::StagedExtraction(std::shared_ptr<AnswerFile> package,
+                                   std::unique_ptr<PackageExtractor> archive, QString stagingDir,
+                                   QString placedDir, QString finalPath)
+    : StagedExtraction(QByteArray(), std::move(archive), std::move(stagingDir), std::move(placedDir),
+                       std::move(finalPath))
+{
+    m_packageFile = std::move(package);
+}
+
+QString StagedExtraction::newStagingPath(const QString& prefix)
+{
+    return prefix + QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
 void StagedExtraction::start()
 {
-    m_archive->openAsync(m_package, m_stagingDir);
+    // Made on a pool thread: right after a package has streamed to disk, making a folder waits
+    // for the file system's journal too.
+    QPointer<StagedExtraction> self(this);
+    QThreadPool::globalInstance()->start([self, stagingDir = m_stagingDir] {
+        const bool made = QDir().mkpath(stagingDir);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, made] {
+            if (self)
+                self->openPackage(made);
+        });
+    });
+}
+
+void StagedExtraction::openPackage(bool stagingMade)
+{
+    if (!stagingMade)
+        onOpened(false);
+    else if (m_packageFile)
+        m_archive->openFileAsync(m_packageFile->path(), m_stagingDir);
+    else
+        m_archive->openAsync(m_package, m_stagingDir);
 }
 
 void StagedExtraction::onOpened(bool ok)
@@ -533,28 +680,45 @@ void StagedExtraction::onOpened(bool ok)
     if (ok)
         m_archive->start(m_stagingDir);
     else
-        finish(false);
+        finish(false, false);
 }
 
 void StagedExtraction::onExtracted(bool ok)
 {
-    bool placed = ok;
-    if (ok && !m_archive->report().written.isEmpty() && QFileInfo(m_placedDir).isDir()) {
-        QDir().mkpath(QFileInfo(m_finalPath).absolutePath());
-        placed = replaceByRename(m_placedDir, m_finalPath, m_stagingDir + QStringLiteral(".old"));
-    }
     if (!ok)
         m_failure = m_archive->report().failure;
-    else if (!placed)
-        m_failure = PackageExtractor::Failure::WriteError;
-    finish(placed);
+    finish(ok, ok && !m_archive->report().written.isEmpty());
 }
 
-void StagedExtraction::finish(bool ok)
+void StagedExtraction::finish(bool ok, bool place)
 {
-    removePath(m_stagingDir);
+    // Renaming and removing folders right after hundreds of megabytes were written waits for the
+    // file system's journal (seen: 40 to 680 ms for one rename): a pool thread does it, and the
+    // end is told back here.
+    m_settling = true;
+    QPointer<StagedExtraction> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, ok, place, placedDir = m_placedDir, finalPath = m_finalPath, stagingDir = m_stagingDir] {
+            bool placed = ok;
+            if (place && QFileInfo(placedDir).isDir()) {
+                QDir().mkpath(QFileInfo(finalPath).absolutePath());
+                placed = replaceByRename(placedDir, finalPath, stagingDir + QStringLiteral(".old"));
+            }
+            removePath(stagingDir);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, ok, placed] {
+                if (self)
+                    self->settled(ok, placed);
+            });
+        });
+}
+
+void StagedExtraction::settled(bool ok, bool placed)
+{
+    m_settling = false;
+    if (ok && !placed)
+        m_failure = PackageExtractor::Failure::WriteError;
     m_done = true;
-    emit ended(ok);
+    emit ended(placed);
     deleteLater();
 }
 

@@ -13,8 +13,9 @@
 #include <vector>
 
 struct zip;
+class AnswerFile;
 
-// Extracts a ZIP package held in memory into a folder of our own (a staging folder that nobody
+// Extracts a ZIP package, in a file or held in memory, into a folder of our own (a staging folder that nobody
 // else looks into), so that the caller can move the finished result into place in one rename.
 //
 // The entries are handled one after another in archive order. The work runs on a worker thread:
@@ -77,6 +78,8 @@ public:
     // What must stay free on the target's file system: the larger of these two.
     static constexpr quint64 ReserveBytes = quint64(64) << 20;
     static constexpr int ReservePercent = 5;
+    // At most this many threads write the entries of one extraction.
+    static constexpr int MaxWriters = 4;
 
     struct Skipped
     {
@@ -108,6 +111,10 @@ public:
     // `opened` follows on this object's thread. With `spaceFolder`, the worker then checks the free
     // space for it as `checkSpace` does; `spaceCheck` holds the result.
     void openAsync(const QByteArray& bytes, const QString& spaceFolder = QString());
+    // The same for the archive in the file `path`, read from there as the entries are written (a
+    // package of any size takes no more memory than a small one).
+    bool openFile(const QString& path);
+    void openFileAsync(const QString& path, const QString& spaceFolder = QString());
     const Report& spaceCheck() const { return m_spaceCheck; }
     bool isOpen() const { return m_zip != nullptr; }
     int entryCount() const;
@@ -170,12 +177,19 @@ private:
     // The entries to be written, in archive order; the skipped ones go into `report`. False (with
     // the failure in `report`) when an entry cannot even be described.
     bool planEntries(Report& report, std::vector<Planned>& planned) const;
+    // One more handle on the same archive, for another writing thread; nothing on failure.
+    zip* openAnother() const;
+    // Writes one planned entry below the folder `rootFd`; false with why when it cannot.
+    bool writeEntry(zip* archive, int rootFd, const Planned& entry, std::vector<char>& buffer,
+                    Failure& failure, QString& error) const;
     // Whether `report.declaredBytes` fit on the file system of the folder `fd`.
     static bool checkSpaceOf(int fd, const QString& targetDir, Report& report);
     void runOnWorker(Work work, std::function<void()> job);
     void workerDone();
 
     QByteArray m_bytes;
+    // The archive's file, when it is read from one.
+    QString m_path;
     zip* m_zip = nullptr;
     QString m_prefix;
     Report m_report;
@@ -201,10 +215,16 @@ public:
     // `archive` is not open yet: `start` opens it on the worker thread.
     StagedExtraction(QByteArray package, std::unique_ptr<PackageExtractor> archive, QString stagingDir,
                      QString placedDir, QString finalPath);
+    // The package in a file, which is held (and so kept) until the extraction has ended.
+    StagedExtraction(std::shared_ptr<AnswerFile> package, std::unique_ptr<PackageExtractor> archive,
+                     QString stagingDir, QString placedDir, QString finalPath);
     ~StagedExtraction() override;
 
-    // Opens the package, then (when it could be read) extracts it.
+    // Makes the staging folder when it is missing, opens the package, then (when it could be read)
+    // extracts it. A staging folder that cannot be made counts as a package that cannot be read.
     void start();
+    // A new, unique path for a staging folder: `prefix` and a random name (nothing is made yet).
+    static QString newStagingPath(const QString& prefix);
     const QString& stagingDir() const { return m_stagingDir; }
     const QString& finalPath() const { return m_finalPath; }
     const PackageExtractor::Report& report() const { return m_archive->report(); }
@@ -226,16 +246,21 @@ signals:
     void ended(bool ok);
 
 private:
+    void openPackage(bool stagingMade);
     void onOpened(bool ok);
     void onExtracted(bool ok);
-    void finish(bool ok);
+    // Places the result (when `place`) and removes the staging folder off this thread, then ends.
+    void finish(bool ok, bool place);
+    void settled(bool ok, bool placed);
 
     QByteArray m_package;
+    std::shared_ptr<AnswerFile> m_packageFile;
 
     std::unique_ptr<PackageExtractor> m_archive;
     QString m_stagingDir;
     QString m_placedDir;
     QString m_finalPath;
     bool m_done = false;
+    bool m_settling = false;
     PackageExtractor::Failure m_failure = PackageExtractor::Failure::None;
 };

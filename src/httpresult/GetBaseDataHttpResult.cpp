@@ -72,6 +72,12 @@ BaseDataExtractionNotifier* GetBaseDataHttpResult::notifier()
     return &instance;
 }
 
+std::shared_ptr<AnswerFile> GetBaseDataHttpResult::answerFile()
+{
+    return AnswerFile::create(Platform::privateFolder() + u'/' + StagingPrefix +
+                              QStringLiteral("XXXXXX.zip"));
+}
+
 bool GetBaseDataHttpResult::isExtracting()
 {
     return !running().job.isNull();
@@ -102,21 +108,26 @@ void GetBaseDataHttpResult::httpResult(const HttpAnswer& answer)
 
     const QString privateFolder = Platform::privateFolder();
     // What an extraction cut short by the end of the application left behind.
+    // The package files of transfers under way (this one's included) are theirs.
     const QDir folder(privateFolder);
+    const QStringList live = AnswerFile::live();
     for (const QString& stale : folder.entryList(
-             {StagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        StagedExtraction::removePath(folder.filePath(stale));
+             {StagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = folder.filePath(stale);
+        if (!live.contains(path))
+            StagedExtraction::removePath(path);
+    }
 
-    QTemporaryDir staging(privateFolder + u'/' + StagingPrefix + QStringLiteral("XXXXXX"));
-    if (!staging.isValid())
-        return;
-    staging.setAutoRemove(false);
+    // The staging folder is made by the extraction, off this thread.
+    const QString staging = StagedExtraction::newStagingPath(privateFolder + u'/' + StagingPrefix);
 
     auto archive = std::make_unique<PackageExtractor>();
     archive->setRequiredPrefix(NativeData::BaseDataFolderName + u'/');
-    auto* job = new StagedExtraction(answer.bytes(), std::move(archive), staging.path(),
-                                     staging.path() + u'/' + NativeData::BaseDataFolderName,
-                                     privateFolder + u'/' + NativeData::BaseDataFolderName);
+    const QString placed = staging + u'/' + NativeData::BaseDataFolderName;
+    const QString finalPath = privateFolder + u'/' + NativeData::BaseDataFolderName;
+    auto* job = answer.file
+                    ? new StagedExtraction(answer.file, std::move(archive), staging, placed, finalPath)
+                    : new StagedExtraction(answer.bytes(), std::move(archive), staging, placed, finalPath);
     running().job = job;
     running().waiting.clear();
     addWaitingScreen(screen());

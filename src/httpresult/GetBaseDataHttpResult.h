@@ -41,6 +41,9 @@ public:
     explicit GetBaseDataHttpResult(View* view);
 
     void httpResult(const HttpAnswer& answer) override;
+    // The package arrives in a file of the private folder (".BaseData.partial-….zip"), read from
+    // there and removed when its extraction has ended or its transfer failed.
+    std::shared_ptr<AnswerFile> answerFile() override;
 
     // A base data package is being extracted in this process.
     static bool isExtracting();

@@ -51,9 +51,21 @@ bool GetDownloadDataHttpResult::isExtracting(const QString& planId)
     return false;
 }
 
+std::shared_ptr<AnswerFile> GetDownloadDataHttpResult::answerFile()
+{
+    if (!PackageExtractor::isPlainSegment(m_planId))
+        return nullptr;
+    return AnswerFile::create(DownloadDataObtain::stagingArea() + QStringLiteral("/package-XXXXXX"));
+}
+
 QStringList GetDownloadDataHttpResult::activeStagingFolders()
 {
+    const QString area = DownloadDataObtain::stagingArea() + u'/';
     QStringList folders;
+    for (const QString& file : AnswerFile::live()) {
+        if (file.startsWith(area))
+            folders << file;
+    }
     for (const Running& r : running()) {
         if (r.job)
             folders << r.job->stagingDir();
@@ -84,16 +96,14 @@ void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
     if (!PackageExtractor::isPlainSegment(m_planId))
         return;
 
-    const QString area = DownloadDataObtain::stagingArea();
-    QDir().mkpath(area);
-    QTemporaryDir staging(area + QStringLiteral("/partial-XXXXXX"));
-    if (!staging.isValid())
-        return;
-    staging.setAutoRemove(false);
-
+    // The staging folder is made by the extraction, off this thread.
+    const QString staging =
+        StagedExtraction::newStagingPath(DownloadDataObtain::stagingArea() + QStringLiteral("/partial-"));
     const QString finalPath = DownloadDataObtain::libraryFolder() + u'/' + m_planId;
-    auto* job = new StagedExtraction(answer.bytes(), std::make_unique<PackageExtractor>(), staging.path(),
-                                     staging.path(), finalPath);
+    auto* job = answer.file ? new StagedExtraction(answer.file, std::make_unique<PackageExtractor>(), staging,
+                                                   staging, finalPath)
+                            : new StagedExtraction(answer.bytes(), std::make_unique<PackageExtractor>(),
+                                                   staging, staging, finalPath);
     // From now on the plan counts as present: it is not requested again.
     running().append({m_planId, job});
     const QString planId = m_planId;

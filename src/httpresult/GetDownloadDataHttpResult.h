@@ -18,7 +18,8 @@ signals:
 };
 
 // The result handler of a learning plan package: extracts the ZIP answer into the plan's folder of
-// the offline library.
+// the offline library. The package is written into a file of the staging area as it arrives and
+// read from there, so neither its transfer nor its extraction holds it in memory.
 //
 // The archive is read and written on a worker thread, so that a large package never stalls the
 // screens; `httpResult` returns at once. The toast "下载完毕！" and "downloadData" (data true) come on
@@ -47,12 +48,16 @@ public:
     GetDownloadDataHttpResult(View* view, QString planId);
 
     void httpResult(const HttpAnswer& answer) override;
+    // The package arrives in a file of the staging area ("package-…"), which the extraction reads
+    // and removes when it has ended; a transfer that fails removes it at once.
+    std::shared_ptr<AnswerFile> answerFile() override;
 
     const QString& planId() const { return m_planId; }
 
     // A package of this plan is being extracted in this process.
     static bool isExtracting(const QString& planId);
-    // The staging folders of the extractions running now (the scan leaves them alone).
+    // The staging folders of the extractions running now and the package files of the transfers
+    // and extractions under way (the scan leaves them alone).
     static QStringList activeStagingFolders();
 
     // Where the start and end of every plan extraction of the process are announced.

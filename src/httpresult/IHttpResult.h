@@ -5,10 +5,17 @@
 #include <QString>
 #include <QUrl>
 
+#include "Dao/AnswerFile.h"
 #include "views/View.h"
 
+#include <memory>
+
 // How a request wants its answer.
-enum class AnswerFormat { Text, Bytes };
+enum class AnswerFormat
+{
+    Text,
+    Bytes
+};
 
 // A completed transfer: the whole answer body as it arrived, whatever the HTTP status said.
 struct HttpAnswer
@@ -17,6 +24,9 @@ struct HttpAnswer
     int httpStatus = 0;
     AnswerFormat format = AnswerFormat::Text;
     QByteArray body;
+    // Set when the handler asked for its answer in a file (IHttpResult::answerFile): the body is
+    // there, complete, and `body` is empty.
+    std::shared_ptr<AnswerFile> file;
 
     // The answer decoded as UTF-8 text.
     QString text() const { return QString::fromUtf8(body); }
@@ -38,6 +48,9 @@ public:
     // The transfer failed. The channel has already shown its toast, which stays the only message;
     // a handler uses this only to take back a waiting state of its screen.
     virtual void httpFailed() {}
+    // Asked once, when the request starts: a file to write the answer's body into as it arrives,
+    // instead of memory (the answer then carries it as `file`). Nothing (the default): in memory.
+    virtual std::shared_ptr<AnswerFile> answerFile() { return nullptr; }
     // Bytes of the answer received so far; total is -1 while unknown.
     virtual void httpProgress(qint64 received, qint64 total)
     {

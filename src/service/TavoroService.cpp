@@ -71,6 +71,8 @@ public:
         notifyFailed();
     }
 
+    std::shared_ptr<AnswerFile> answerFile() override { return m_inner->answerFile(); }
+
     void httpProgress(qint64 received, qint64 total) override
     {
         m_inner->httpProgress(received, total);
@@ -171,6 +173,7 @@ public:
         m_inner->httpFailed();
     }
     void httpProgress(qint64 received, qint64 total) override { m_inner->httpProgress(received, total); }
+    std::shared_ptr<AnswerFile> answerFile() override { return m_inner->answerFile(); }
 
 private:
     std::unique_ptr<IHttpResult> m_inner;

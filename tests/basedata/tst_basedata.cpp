@@ -1,5 +1,8 @@
+#include "Dao/HttpConnect.h"
 #include "Dao/NativeData.h"
 #include "LibraryFixture.h"
+#include "RecordingServer.h"
+#include "ScreenProbe.h"
 #include "TestFolders.h"
 #include "ZipFixture.h"
 #include "components/ToastLabelComponent.h"
@@ -8,6 +11,7 @@
 #include "model/vo/GradeVO.h"
 #include "model/vo/SubjectVO.h"
 #include "model/vo/TextBookVO.h"
+#include "service/TavoroService.h"
 
 #include <QSignalSpy>
 #include <QStorageInfo>
@@ -116,6 +120,7 @@ private slots:
     void hostileNamesStayInside();
     void packageBeyondTheFreeSpaceIsRefused();
     void entryInflatingPastItsDeclaredSizeFails();
+    void packageStreamsIntoThePrivateFolder();
 };
 
 void TestBaseData::listsFromGbkText()
@@ -478,6 +483,53 @@ void TestBaseData::entryInflatingPastItsDeclaredSizeFails()
     QCOMPARE(toasts(view), QStringList{GetBaseDataHttpResult::DamagedToast});
     QVERIFY(!NativeData::isPresent());
     QCOMPARE(tree(folders.privateFolder()), QStringList());
+}
+
+void TestBaseData::packageStreamsIntoThePrivateFolder()
+{
+    TestFolders folders;
+    const QString privateFolder = folders.privateFolder();
+    RecordingServer server;
+    Settings s = Platform::settings();
+    s.baseUrl = server.baseUrl();
+    Platform::setSettings(s);
+    QByteArray pad(600 * 1024, Qt::Uninitialized);
+    quint32 x = 88172645u;
+    for (char& c : pad) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    const QByteArray package = basePackage().file("BaseData/pad.bin", pad).bytes();
+    server.setAnswer(TavoroService::BaseDataPath,
+                     RecordingServer::Answer::bytes(package, "application/zip").trickled(6, 150));
+    View view("login");
+    TavoroService service(&view);
+    ScreenProbe probe(&view, {ServiceResultEvent::BaseDataStatus});
+    auto packageFiles = [&] {
+        return QDir(privateFolder).entryList({".BaseData.partial-*.zip"}, QDir::Files | QDir::Hidden);
+    };
+
+    service.getBaseData();
+    // While the answer is still arriving, what came of it is already in its file.
+    qint64 seen = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QStringList files = packageFiles();
+            if (files.size() == 1)
+                seen = QFileInfo(privateFolder + u'/' + files.first()).size();
+            return seen > 0;
+        },
+        5000));
+    QVERIFY2(seen < package.size(), qPrintable(QString::number(seen)));
+    QCOMPARE(probe.count(), 0);
+    QCOMPARE(HttpConnect::requestsInFlight(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(probe.count(), 1, 20000);
+    QVERIFY(NativeData::isPresent());
+    QCOMPARE(QFileInfo(privateFolder + "/BaseData/pad.bin").size(), pad.size());
+    QTRY_COMPARE(packageFiles(), QStringList());
+    QTRY_COMPARE(HttpConnect::requestsInFlight(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBaseData)

@@ -50,6 +50,23 @@ private:
     QString m_name;
 };
 
+// A handler that asks for its answer in a file, and keeps the answer it got.
+class FileHandler : public RecordingHandler
+{
+public:
+    FileHandler(View* screen, std::shared_ptr<HandlerLog> log, QString folder)
+        : RecordingHandler(screen, std::move(log)), m_folder(std::move(folder))
+    {
+    }
+    std::shared_ptr<AnswerFile> answerFile() override
+    {
+        return AnswerFile::create(m_folder + "/answer-XXXXXX");
+    }
+
+private:
+    QString m_folder;
+};
+
 } // namespace
 
 class TestHttpConnect : public QObject
@@ -78,6 +95,8 @@ private slots:
     void requestOutlivesScreenAndChannel_data();
     void requestOutlivesScreenAndChannel();
     void redirectIsFollowed();
+    void answerFileHoldsExactlyTheAnswer_data();
+    void answerFileHoldsExactlyTheAnswer();
     void redirectWithinTheOriginIsFollowed_data();
     void redirectWithinTheOriginIsFollowed();
     void redirectLeavingTheOriginFails_data();
@@ -531,6 +550,55 @@ void TestHttpConnect::redirectLeavingTheOriginFails()
     QTRY_COMPARE(HttpConnect::requestsInFlight(), 0);
     QCOMPARE(other.requestCount(), 0);
     QCOMPARE(m_server->requestCount(), 1);
+}
+
+void TestHttpConnect::answerFileHoldsExactlyTheAnswer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("whole") << "whole";
+    QTest::newRow("after a redirect with a body of its own") << "redirect";
+    QTest::newRow("cut mid-answer") << "cut";
+}
+
+void TestHttpConnect::answerFileHoldsExactlyTheAnswer()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QByteArray package(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (int i = 0; i < package.size(); ++i)
+        package[i] = char((i * 7919) >> 3);
+    Answer answer = Answer::bytes(package, "application/zip");
+    QString path = QStringLiteral("download/pkg.zip");
+    if (kind == "cut") {
+        answer = answer.cutAfterBytes(package.size() / 2);
+    } else if (kind == "redirect") {
+        m_server->setAnswer(
+            "download/old.zip",
+            Answer::text(QString(500, QLatin1Char('r')), 307).withHeader("Location", "/download/pkg.zip"));
+        path = QStringLiteral("download/old.zip");
+    }
+    m_server->setAnswer("download/pkg.zip", answer);
+    m_channel->connectHttp(m_server->url(path), std::nullopt,
+                           std::make_unique<FileHandler>(m_screen.get(), m_log, folder.path()),
+                           AnswerFormat::Bytes);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->results.size() + m_log->failures, 1, 10000);
+    if (kind == "cut") {
+        QCOMPARE(m_log->failures, 1);
+        QCOMPARE(ScreenProbe::toasts(m_screen.get()), QStringList{HttpConnect::FailureToast});
+    } else {
+        QCOMPARE(m_log->failures, 0);
+        const HttpAnswer& got = m_log->results.first();
+        QVERIFY(got.body.isEmpty());
+        QVERIFY(got.file);
+        QFile file(got.file->path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == package);
+        QVERIFY(ScreenProbe::toasts(m_screen.get()).isEmpty());
+        // The file goes with the last one holding it.
+        m_log->results.clear();
+    }
+    QTRY_COMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestHttpConnect)

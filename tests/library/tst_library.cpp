@@ -1,13 +1,16 @@
 #include "Dao/DownloadDataObtain.h"
+#include "Dao/HttpConnect.h"
 #include "Dao/PackageExtractor.h"
 #include "Dao/PlanEntryReader.h"
 #include "LibraryFixture.h"
+#include "RecordingServer.h"
 #include "TestFolders.h"
 #include "ZipFixture.h"
 #include "components/ToastLabelComponent.h"
 #include "dataOperation/DateStringDispose.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/QuestionVO.h"
+#include "service/TavoroService.h"
 
 #include <QSignalSpy>
 #include <QStorageInfo>
@@ -133,6 +136,9 @@ private slots:
     void entryReadsTheWholeDocument();
     void quickPassAgreesWithTheXmlReader();
     void scanReadsWholeDocumentsAfterTheCleaning();
+    void packageStreamsIntoTheStagingArea();
+    void brokenTransferLeavesNoPackageFile_data();
+    void brokenTransferLeavesNoPackageFile();
 };
 
 void TestLibrary::scanWithoutLibraryFolder()
@@ -902,6 +908,31 @@ QByteArray body(int periods)
     return out + "</activity></segment>";
 }
 
+// The files (not folders) in the staging area, relative to it.
+QStringList stagingFiles(const QString& docs)
+{
+    QStringList files;
+    for (const QString& item : tree(docs + "/.learnPlanStaging")) {
+        if (!item.endsWith(u'/'))
+            files << item;
+    }
+    return files;
+}
+
+// A package of `bytes` bytes of content that does not compress.
+QByteArray largePackage(const QString& id, int bytes)
+{
+    QByteArray noise(bytes, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return ZipFixture().file(id + ".xml", planXml(id, "large")).file("media/v.mp4", noise).bytes();
+}
+
 } // namespace
 
 // The list needs only the header, but a document counts only when it is well formed to its end:
@@ -1152,6 +1183,90 @@ void TestLibrary::scanReadsWholeDocumentsAfterTheCleaning()
     QVERIFY(QFileInfo(lib + "/D/D.xml").isDir());
     QVERIFY(QFile::exists(lib + "/F/F.xml"));
     QVERIFY(!QFile::exists(lib + "/junk"));
+}
+
+void TestLibrary::packageStreamsIntoTheStagingArea()
+{
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    RecordingServer server;
+    Settings s = Platform::settings();
+    s.baseUrl = server.baseUrl();
+    Platform::setSettings(s);
+    const QByteArray package = largePackage("S", 600 * 1024);
+    server.setAnswer(TavoroService::DownloadDataPath,
+                     RecordingServer::Answer::bytes(package, "application/zip").trickled(6, 150));
+    View view("detail");
+    TavoroService service(&view);
+    QSignalSpy ended(GetDownloadDataHttpResult::notifier(), &PlanExtractionNotifier::extractionEnded);
+
+    service.getDownloadData("S");
+    // While the answer is still arriving, what came of it is already on disk in the staging area.
+    qint64 seen = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QStringList files = stagingFiles(docs);
+            if (files.size() == 1)
+                seen = QFileInfo(docs + "/.learnPlanStaging/" + files.first()).size();
+            return seen > 0;
+        },
+        5000));
+    QVERIFY2(seen < package.size(), qPrintable(QString::number(seen)));
+    QVERIFY(toasts(view).isEmpty());
+    QCOMPARE(HttpConnect::requestsInFlight(), 1);
+    // The whole of it is extracted from there, and the package file goes after.
+    QVERIFY(ended.wait(20000));
+    QVERIFY(ended.first().at(1).toBool());
+    QCOMPARE(toasts(view), QStringList{GetDownloadDataHttpResult::DoneToast});
+    QCOMPARE(QFileInfo(docs + "/.learnPlanDocs/S/media/v.mp4").size(), 600 * 1024);
+    QTRY_COMPARE(stagingFiles(docs), QStringList());
+    QTRY_COMPARE(HttpConnect::requestsInFlight(), 0);
+}
+
+void TestLibrary::brokenTransferLeavesNoPackageFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("connection cut") << "cut";
+    QTest::newRow("stall") << "stall";
+    QTest::newRow("storage full while streaming") << "full";
+}
+
+void TestLibrary::brokenTransferLeavesNoPackageFile()
+{
+    QFETCH(QString, kind);
+    TestFolders folders;
+    const QString docs = folders.documentsFolder();
+    std::unique_ptr<SmallFileSystem> small;
+    if (kind == "full") {
+        small = std::make_unique<SmallFileSystem>(docs, "size=1m");
+        if (!small->mounted())
+            QSKIP("cannot mount a small file system here (needs root)");
+    }
+    RecordingServer server;
+    Settings s = Platform::settings();
+    s.baseUrl = server.baseUrl();
+    s.requestStallTimeoutMs = 400;
+    Platform::setSettings(s);
+    const QByteArray package = largePackage("B", 3 * 1024 * 1024);
+    RecordingServer::Answer answer = RecordingServer::Answer::bytes(package, "application/zip");
+    if (kind == "cut")
+        answer = answer.cutAfterBytes(package.size() / 2);
+    else if (kind == "stall")
+        answer = answer.trickled(2, 3000);
+    server.setAnswer(TavoroService::DownloadDataPath, answer);
+    View view("detail");
+    TavoroService service(&view);
+    bool failed = false;
+    QSignalSpy started(GetDownloadDataHttpResult::notifier(), &PlanExtractionNotifier::extractionStarted);
+
+    service.getDownloadData("B", [&failed] { failed = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(failed, 10000);
+    QCOMPARE(toasts(view), QStringList{HttpConnect::FailureToast});
+    QCOMPARE(started.count(), 0);
+    QTRY_COMPARE(HttpConnect::requestsInFlight(), 0);
+    QTRY_COMPARE(stagingFiles(docs), QStringList());
+    QVERIFY(!DownloadDataObtain::isPlanPresentOrExtracting("B"));
+    QVERIFY(!QFileInfo::exists(docs + "/.learnPlanDocs/B"));
 }
 
 QTEST_GUILESS_MAIN(TestLibrary)

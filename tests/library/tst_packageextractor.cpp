@@ -68,6 +68,8 @@ private slots:
     void plainSegments();
     void unreadableArchives_data();
     void unreadableArchives();
+    void manyEntriesAreWrittenWhole_data();
+    void manyEntriesAreWrittenWhole();
     void damagedEntryFailsTheExtraction();
     void namesInTheLocalCodePage();
     void requiredPrefix();
@@ -466,6 +468,47 @@ void TestPackageExtractor::removalAtAnyDepthNeverFollowsLinks()
     QVERIFY(QFileInfo::exists(outside + "/keep.txt"));
     // Nothing there counts as removed.
     QVERIFY(TreeRemoval::remove(root.filePath("missing")));
+}
+
+void TestPackageExtractor::manyEntriesAreWrittenWhole_data()
+{
+    QTest::addColumn<int>("damaged"); // the index of the entry whose stored content is damaged; -1: none
+    QTest::newRow("all sound") << -1;
+    QTest::newRow("one damaged in the middle") << 97;
+}
+
+void TestPackageExtractor::manyEntriesAreWrittenWhole()
+{
+    // Enough entries, in shared folders, for several writing threads; every one of them whole.
+    QFETCH(int, damaged);
+    ZipFixture zip;
+    QStringList names;
+    QList<QByteArray> contents;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("f%1/g%2/e%3.bin").arg(i % 5).arg(i % 3).arg(i);
+        QByteArray content = QStringLiteral("entry %1 ").arg(i).toUtf8().repeated(1 + i * 37 % 2000);
+        names << name;
+        contents << content;
+        zip.file(name, content, i == damaged);
+    }
+    QByteArray archive = zip.bytes();
+    if (damaged >= 0)
+        archive = ZipFixture::corruptContent(archive, contents.at(damaged));
+    PackageExtractor extractor;
+    QVERIFY(extractor.open(archive));
+    QTemporaryDir target;
+    const PackageExtractor::Report report = extractor.extractTo(target.path());
+    if (damaged >= 0) {
+        QVERIFY(!report.ok);
+        QCOMPARE(report.failure, PackageExtractor::Failure::Damaged);
+        QVERIFY2(report.error.contains(names.at(damaged)), qPrintable(report.error));
+        QVERIFY(!report.written.contains(names.at(damaged)));
+        return;
+    }
+    QVERIFY2(report.ok, qPrintable(report.error));
+    QCOMPARE(report.written, names);
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(readFile(target.filePath(names.at(i))), contents.at(i));
 }
 
 QTEST_GUILESS_MAIN(TestPackageExtractor)
