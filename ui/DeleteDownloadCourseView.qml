@@ -55,6 +55,18 @@ Item {
         }
     }
 
+    // An empty library says so where the plans would stand.
+    Label {
+        objectName: "libraryEmpty"
+        anchors.centerIn: list
+        visible: list.count === 0
+        text: "还没有离线课程"
+        color: Theme.secondaryText
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.dp(Theme.fontSizeNormal)
+        Accessible.name: text
+    }
+
     // While the confirmation is asked, the screen beneath takes no taps.
     Rectangle {
         objectName: "confirmScrim"

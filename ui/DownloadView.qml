@@ -57,5 +57,17 @@ Item {
         }
     }
 
+    // An empty library says so where the plans would stand.
+    Label {
+        objectName: "libraryEmpty"
+        anchors.centerIn: list
+        visible: list.count === 0
+        text: "还没有离线课程"
+        color: Theme.secondaryText
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.dp(Theme.fontSizeNormal)
+        Accessible.name: text
+    }
+
     PopupLayer { view: page.controller }
 }

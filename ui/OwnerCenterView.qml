@@ -229,6 +229,12 @@ Item {
         controller: page.controller
     }
 
+    // The wait for the detail of a tapped plan, once it lasts.
+    WaitingIndicator {
+        anchors.centerIn: parent
+        waiting: page.controller ? page.controller.waiting : false
+    }
+
     PopupLayer {
         view: page.controller
     }

@@ -407,6 +407,12 @@ Item {
         }
     }
 
+    // The wait for a page of the row or a plan's detail, once it lasts.
+    WaitingIndicator {
+        anchors.centerIn: parent
+        waiting: page.controller ? page.controller.waiting : false
+    }
+
     PopupLayer {
         view: page.controller
     }

@@ -27,8 +27,10 @@ QtObject {
     readonly property color divider: "#dde2e0"
     readonly property color textOnPrimary: "#ffffff"
 
-    readonly property color toastBackground: "#d0262a29"
+    // Opaque: a toast stays readable over any screen, and over an earlier toast at its place.
+    readonly property color toastBackground: "#262a29"
     readonly property color toastText: "#ffffff"
+    readonly property color toastEdge: "#8cffffff"
     readonly property color scrim: "#66000000"
     readonly property real cornerRadius: 8
 

@@ -22,6 +22,8 @@ private slots:
     void showsTabsCardsAndNames();
     void tapsReachTheScreen();
     void noticesShowTheirTexts();
+    void slowAnswersShowWaiting_data();
+    void slowAnswersShowWaiting();
 
 private:
     bool load()
@@ -177,6 +179,48 @@ void TestTavoroViewPage::noticesShowTheirTexts()
     QCOMPARE(f->device.clipboard, window.findItem("updateUrlLabel")->property("text").toString());
     window.tap(window.findItem("updateClose"));
     QVERIFY(!window.findItem("updatePlace"));
+}
+
+void TestTavoroViewPage::slowAnswersShowWaiting_data()
+{
+    QTest::addColumn<bool>("detail"); // a plan's detail, or else a page of the row
+    QTest::addColumn<bool>("cut");    // the transfer breaks off: a failure
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("detail arrives") << true << false << true;
+    QTest::newRow("detail fails") << true << true << true;
+    QTest::newRow("detail unreadable") << true << false << false;
+    QTest::newRow("page arrives") << false << false << true;
+    QTest::newRow("page fails") << false << true << true;
+    QTest::newRow("page unreadable") << false << false << false;
+}
+
+// An answer held back by the server: after a moment the page shows that it waits, until the
+// answer, its failure or an answer that cannot be used arrives.
+void TestTavoroViewPage::slowAnswersShowWaiting()
+{
+    QFETCH(bool, detail);
+    QFETCH(bool, cut);
+    QFETCH(bool, readable);
+    const QString path = detail ? TavoroService::CourseDataPath : TavoroService::AllCourseListPath;
+    const QString body = !readable ? QStringLiteral("<html>busy</html>")
+                         : detail  ? f->detailAnswer(CatalogFixture::planXml("s1-1"))
+                                   : f->listAnswer({{"n1", "新的课"}});
+    const Answer answer = Answer::text(body).heldUntil("slow");
+    f->server.setAnswer(path, cut ? answer.cutAfterBytes(5) : answer);
+    QVERIFY(!window.findItem("waitingIndicator"));
+    if (detail)
+        window.tap(inRow("classItem").first());
+    else
+        window.tap(inRow("navItem").first());
+    QTest::qWait(120);
+    QVERIFY(!window.findItem("waitingIndicator")); // a quick answer makes nothing flicker
+    QTRY_VERIFY_WITH_TIMEOUT(window.findItem("waitingIndicator"), 1000);
+    QVERIFY(QmlTestWindow::isInFront(window.findItem("waitingIndicator"), window.findItem("classItemGroup")));
+    f->server.openGate("slow");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.findItem("waitingIndicator"), 3000);
+    QTest::qWait(50);
+    QCOMPARE(f->nav.currentKind(),
+             detail && !cut && readable ? QStringLiteral("PrepareClassView") : QStringLiteral("TavoroView"));
 }
 
 QTEST_MAIN(TestTavoroViewPage)

@@ -34,6 +34,8 @@ private slots:
     void listPageControls();
     void deletionPageMarksAndConfirms();
     void deletionPageNothingSelected();
+    void emptyLibrarySaysSo_data();
+    void emptyLibrarySaysSo();
 
 private:
     // Taps reach a page only once it has been laid out and drawn.
@@ -220,6 +222,46 @@ void TestOfflinePages::deletionPageNothingSelected()
     QVERIFY(!window.findItem("confirmScrim"));
     QVERIFY(window.findItem("operateImg")->property("source").toUrl().toString().endsWith("selectedDel.png"));
     QVERIFY(f.hasPlanFolder("LP1"));
+}
+
+void TestOfflinePages::emptyLibrarySaysSo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withPlan");
+    QTest::newRow("list, empty") << "DownloadView" << false;
+    QTest::newRow("list, one plan") << "DownloadView" << true;
+    QTest::newRow("deletion, empty") << "DeleteDownloadCourseView" << false;
+    QTest::newRow("deletion, one plan") << "DeleteDownloadCourseView" << true;
+}
+
+// An empty offline library says so in words, where the plans would stand.
+void TestOfflinePages::emptyLibrarySaysSo()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, withPlan);
+    ScreenFixture f;
+    if (withPlan)
+        f.putPlan("LP1", "分数的加法");
+    if (kind == QLatin1String("DownloadView"))
+        f.show<DownloadView>("DownloadView");
+    else
+        f.show<DeleteDownloadCourseView>("DeleteDownloadCourseView", {"DownloadView"});
+    QmlTestWindow window;
+    QVERIFY(loadTop(window, f));
+    if (withPlan) {
+        QTRY_VERIFY(window
+                        .findItems(kind == QLatin1String("DownloadView") ? "downloadClassesItem"
+                                                                         : "deleteClassesItem")
+                        .size() == 1);
+        QVERIFY(!window.findItem("libraryEmpty"));
+        return;
+    }
+    QQuickItem* empty = window.findItem("libraryEmpty");
+    QVERIFY(empty);
+    QCOMPARE(empty->property("text").toString(), QStringLiteral("还没有离线课程"));
+    QCOMPARE(QmlTestWindow::accessibleName(empty), QStringLiteral("还没有离线课程"));
+    QVERIFY(QmlTestWindow::sceneRect(window.findItem("classItemGroup"))
+                .contains(QmlTestWindow::sceneCenter(empty)));
 }
 
 QTEST_MAIN(TestOfflinePages)
