@@ -7,6 +7,7 @@
 #include "model/vo/DocumentVO.h"
 #include "model/vo/PictureVO.h"
 #include "model/vo/WeblinkVO.h"
+#include "platform/WebEngineSandbox.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -27,6 +28,7 @@ private slots:
     void documentInARealWebView();
     void swipeAndTapOnTheControllerArea();
     void webLinkAsksOnMobileData();
+    void noWebViewWhereTheEngineCannotStart();
 
 private:
     PeriodPlayView* openPage()
@@ -211,6 +213,22 @@ void TestPlayerPage::webLinkAsksOnMobileData()
     QVERIFY(webView);
     QCOMPARE(QmlTestWindow::sceneRect(webView), QRectF(0, 60, 480, 740));
     QTRY_COMPARE_WITH_TIMEOUT(int(link->webView()->loadStatus()), int(WebViewElement::Loaded), 30000);
+}
+
+// Run as root without the engine's switch, the check at start allows no web view: the document's
+// page is not made (it would end the application) and the student hears why.
+void TestPlayerPage::noWebViewWhereTheEngineCannotStart()
+{
+    WebEngineSandbox::setWebViewsAllowed(false);
+    const auto restore = qScopeGuard([] { WebEngineSandbox::setWebViewsAllowed(true); });
+    QVERIFY2(openPage(), qPrintable(win->errors()));
+    QQuickItem* toast = nullptr;
+    QTRY_VERIFY(toast = win->findItem(QStringLiteral("compToastStr")));
+    QCOMPARE(toast->property("text").toString(), WebEngineSandbox::RefusedToast);
+    QTest::qWait(200);
+    QVERIFY(!win->findItem(QStringLiteral("webView"), false));
+    QVERIFY(server->requestsTo(QStringLiteral("/res/doc/page.html")).isEmpty());
+    QVERIFY(win->findItem(QStringLiteral("backImg")));
 }
 
 QTEST_MAIN(TestPlayerPage)
