@@ -45,6 +45,7 @@ Item {
         bottomMargin: Theme.dp(6)
         clip: true
         model: page.controller ? page.controller.classItemGroup : null
+        cacheBuffer: Theme.dp(Theme.wholeListBuffer)
         Accessible.role: Accessible.List
         Accessible.name: "选择要删除的离线课程"
 

@@ -203,7 +203,7 @@ Item {
         orientation: ListView.Horizontal
         spacing: Theme.dp(14)
         clip: true
-        cacheBuffer: Theme.dp(600)
+        cacheBuffer: Theme.dp(Theme.wholeListBuffer)
         model: page.controller ? page.controller.historyArr : null
         Accessible.role: Accessible.List
         Accessible.name: historyHeading.text

@@ -194,6 +194,7 @@ Item {
         ListView {
             id: listP
             objectName: "listP"
+            cacheBuffer: Theme.dp(Theme.wholeListBuffer)
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: listTitle.bottom

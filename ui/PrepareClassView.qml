@@ -273,7 +273,7 @@ Item {
                 orientation: ListView.Horizontal
                 spacing: Theme.dp(10)
                 clip: true
-                cacheBuffer: Theme.dp(480)
+                cacheBuffer: Theme.dp(Theme.wholeListBuffer)
                 model: page.controller ? page.controller.periodItemGroup : null
                 delegate: PeriodItemComponent {
                     element: model.element

@@ -33,6 +33,10 @@ QtObject {
     readonly property color toastEdge: "#8cffffff"
     readonly property color scrim: "#66000000"
     readonly property real cornerRadius: 8
+    // The cache of a list or row, in design pixels: large enough that every card of it is made,
+    // also those out of view, so that screen readers reach all of them (a list shows what the
+    // server or the library gave, a few dozen cards at most).
+    readonly property real wholeListBuffer: 20000
 
     // The named styles that screens give their labels. Each is a text colour, a background and a
     // weight; a page applies one with Theme.style("selected").color and so on.

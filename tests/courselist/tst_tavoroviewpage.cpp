@@ -3,6 +3,8 @@
 
 #include "components/ClassesItemComponent.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -24,6 +26,7 @@ private slots:
     void noticesShowTheirTexts();
     void slowAnswersShowWaiting_data();
     void slowAnswersShowWaiting();
+    void wholeRowReachesScreenReaders();
 
 private:
     bool load()
@@ -221,6 +224,41 @@ void TestTavoroViewPage::slowAnswersShowWaiting()
     QTest::qWait(50);
     QCOMPARE(f->nav.currentKind(),
              detail && !cut && readable ? QStringLiteral("PrepareClassView") : QStringLiteral("TavoroView"));
+}
+
+// Every card of the row and the load-more control are in the accessibility tree, also those
+// beyond the visible part of the row, so that a screen reader can reach and press them.
+void TestTavoroViewPage::wholeRowReachesScreenReaders()
+{
+    QList<CatalogFixture::Plan> plans;
+    for (int i = 1; i <= 8; ++i)
+        plans.append({QStringLiteral("w%1").arg(i), QStringLiteral("第%1课").arg(i)});
+    f->server.setAnswer(TavoroService::AllCourseListPath, Answer::text(f->listAnswer(plans)));
+    window.tap(inRow("navItem").first());
+    QVERIFY(f->waitUntil([this] { return view->classItemGroup()->count() == 9; }));
+    QTest::qWait(100);
+
+    QStringList names;
+    QAccessibleInterface* more = nullptr;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* iface, int depth) {
+        if (!iface || !iface->isValid() || depth > 64)
+            return;
+        if (!iface->state().invisible) {
+            names << iface->text(QAccessible::Name);
+            if (iface->text(QAccessible::Name) == QStringLiteral("加载更多"))
+                more = iface;
+        }
+        for (int i = 0; i < iface->childCount(); ++i)
+            walk(iface->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(window.window()), 0);
+    for (const CatalogFixture::Plan& plan : plans)
+        QVERIFY2(names.contains(plan.title), qPrintable(plan.title));
+    QVERIFY2(more, qPrintable(names.join(u'|')));
+    // Pressed from the tree, it asks for the next page.
+    QVERIFY(more->actionInterface());
+    more->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(f->waitUntil([this] { return f->pagesAsked(TavoroService::AllCourseListPath).size() >= 3; }));
 }
 
 QTEST_MAIN(TestTavoroViewPage)
