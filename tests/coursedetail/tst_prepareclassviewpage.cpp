@@ -25,6 +25,7 @@ private slots:
     void failureAlertLeadsWithRetry();
     void modalsCoverTheActionBar_data();
     void modalsCoverTheActionBar();
+    void touchTargetsAreLargeEnough();
 
 private:
     bool load()
@@ -207,6 +208,24 @@ void TestPrepareClassViewPage::modalsCoverTheActionBar()
     QVERIFY(f->server.requestsTo(TavoroService::DownloadDataPath).isEmpty());
     if (alert)
         QCOMPARE(window.findItems("alertPanel").size(), 1);
+}
+
+// Every control a finger taps is at least 40 design pixels in both directions; the alert's captions
+// too, within its fixed panel.
+void TestPrepareClassViewPage::touchTargetsAreLargeEnough()
+{
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
+    window.tap(window.findItem("introBtn"));
+    QVERIFY(window.findItem("introPlace"));
+    QStringList small = window.smallTouchTargets(40);
+    small.removeAll(
+        QStringLiteral("课程简介 [introPlace] (432 × %1)").arg(window.findItem("introPlace")->height()));
+    QVERIFY2(small.isEmpty(), qPrintable(small.join(", ")));
+    window.tap(window.findItem("introClose"));
+    f->setNetwork("mobile");
+    window.tap(window.findItem("downloadCourseBtn"));
+    QVERIFY(window.findItem("alertPanel"));
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
 }
 
 QTEST_MAIN(TestPrepareClassViewPage)

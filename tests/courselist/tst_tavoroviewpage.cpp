@@ -27,6 +27,7 @@ private slots:
     void slowAnswersShowWaiting_data();
     void slowAnswersShowWaiting();
     void wholeRowReachesScreenReaders();
+    void touchTargetsAreLargeEnough();
 
 private:
     bool load()
@@ -259,6 +260,17 @@ void TestTavoroViewPage::wholeRowReachesScreenReaders()
     QVERIFY(more->actionInterface());
     more->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(f->waitUntil([this] { return f->pagesAsked(TavoroService::AllCourseListPath).size() >= 3; }));
+}
+
+// Every control a finger taps is at least 40 design pixels in both directions, the notices' too.
+void TestTavoroViewPage::touchTargetsAreLargeEnough()
+{
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
+    f->server.setAnswer(TavoroService::CourseDataPath,
+                        Answer::text(f->detailAnswer(CatalogFixture::planXml("a", "versionName=\"9.9.9\""))));
+    window.tap(inRow("classItem").first());
+    QVERIFY(f->waitUntil([this] { return window.findItem("updatePlace") != nullptr; }));
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
 }
 
 QTEST_MAIN(TestTavoroViewPage)

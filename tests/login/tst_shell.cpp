@@ -153,6 +153,9 @@ void TestShell::loginAccentsAreTheApplicationsOwn()
         }
         return pink;
     };
+    // Every control a finger taps is at least 40 design pixels in both directions.
+    QVERIFY2(QmlTestWindow::smallTouchTargets(app.page(), 40, 1).isEmpty(),
+             qPrintable(QmlTestWindow::smallTouchTargets(app.page(), 40, 1).join(", ")));
     const QImage focused = app.grab();
     QVERIFY(!focused.isNull());
     QCOMPARE(pinkPixels(focused), 0);

@@ -151,6 +151,7 @@ void TestMediaPeriodPage::pictureAndNameAgree()
     QTRY_COMPARE_WITH_TIMEOUT(playbackState(), Playing, 10000);
     QTRY_VERIFY(platformPlayer()->property("position").toLongLong() > 200);
     QVERIFY(agree());
+    QVERIFY2(window->smallTouchTargets(40).isEmpty(), qPrintable(window->smallTouchTargets(40).join(", ")));
     for (int tap = 0; tap < 3; ++tap) {
         window->tap(button);
         QTest::qWait(200);

@@ -36,6 +36,8 @@ private slots:
     void deletionPageNothingSelected();
     void emptyLibrarySaysSo_data();
     void emptyLibrarySaysSo();
+    void touchTargetsAreLargeEnough_data();
+    void touchTargetsAreLargeEnough();
 
 private:
     // Taps reach a page only once it has been laid out and drawn.
@@ -262,6 +264,30 @@ void TestOfflinePages::emptyLibrarySaysSo()
     QCOMPARE(QmlTestWindow::accessibleName(empty), QStringLiteral("还没有离线课程"));
     QVERIFY(QmlTestWindow::sceneRect(window.findItem("classItemGroup"))
                 .contains(QmlTestWindow::sceneCenter(empty)));
+}
+
+void TestOfflinePages::touchTargetsAreLargeEnough_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("list") << "DownloadView";
+    QTest::newRow("deletion") << "DeleteDownloadCourseView";
+}
+
+// Every control a finger taps is at least 40 design pixels in both directions.
+void TestOfflinePages::touchTargetsAreLargeEnough()
+{
+    QFETCH(QString, kind);
+    ScreenFixture f;
+    f.putPlan("LP1", "分数的加法");
+    if (kind == QLatin1String("DownloadView"))
+        f.show<DownloadView>("DownloadView");
+    else
+        f.show<DeleteDownloadCourseView>("DeleteDownloadCourseView", {"DownloadView"});
+    QmlTestWindow window;
+    QVERIFY(loadTop(window, f));
+    QTRY_VERIFY(
+        window.findItem(kind == QLatin1String("DownloadView") ? "downloadClassesItem" : "deleteClassesItem"));
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
 }
 
 QTEST_MAIN(TestOfflinePages)

@@ -40,6 +40,7 @@ private slots:
     void updateNotice();
     void slowDetailShowsWaiting_data();
     void slowDetailShowsWaiting();
+    void touchTargetsAreLargeEnough();
 };
 
 void TestOwnerCenterPage::showsTheUser()
@@ -187,6 +188,18 @@ void TestOwnerCenterPage::slowDetailShowsWaiting()
     QTRY_VERIFY_WITH_TIMEOUT(!window.findItem("waitingIndicator"), 3000);
     QCOMPARE(f.nav.currentKind(),
              cut ? QStringLiteral("OwnerCenterView") : QStringLiteral("PrepareClassView"));
+}
+
+// Every control a finger taps is at least 40 design pixels in both directions.
+void TestOwnerCenterPage::touchTargetsAreLargeEnough()
+{
+    OwnerCenterFixture f;
+    f.storeUser({"A", "B"});
+    f.show<OwnerCenterView>("OwnerCenterView");
+    QmlTestWindow window;
+    QVERIFY(loadTop(window, f));
+    QTRY_COMPARE(window.findItems("classItem").size(), 2);
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
 }
 
 QTEST_MAIN(TestOwnerCenterPage)

@@ -93,6 +93,7 @@ void TestPlayerPage::documentInARealWebView()
              QStringLiteral("课程列表"));
     QCOMPARE(QmlTestWindow::accessibleName(win->findItem(QStringLiteral("QType"))),
              QStringLiteral("资源浏览（如需展开课程列表，请点上方绿色区域）"));
+    QVERIFY2(win->smallTouchTargets(40).isEmpty(), qPrintable(win->smallTouchTargets(40).join(", ")));
     QStringList barTexts;
     for (QQuickItem* label : win->findItems(QStringLiteral("barLabel")))
         barTexts << label->property("text").toString();

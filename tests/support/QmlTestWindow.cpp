@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
 
@@ -234,6 +235,32 @@ QString QmlTestWindow::accessibleName(QQuickItem* item)
 {
     QAccessibleInterface* iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
     return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QStringList QmlTestWindow::smallTouchTargets(QQuickItem* root, qreal designPixels, qreal s)
+{
+    QStringList small;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible() || item->opacity() == 0)
+            return;
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item)) {
+            const QAccessible::Role role = iface->role();
+            if (iface->object() == item && (role == QAccessible::Button || role == QAccessible::CheckBox)) {
+                const qreal w = item->width() / s;
+                const qreal h = item->height() / s;
+                if (w < designPixels - 0.5 || h < designPixels - 0.5)
+                    small << QStringLiteral("%1 [%2] (%3 × %4)")
+                                 .arg(iface->text(QAccessible::Name), item->objectName())
+                                 .arg(w)
+                                 .arg(h);
+            }
+        }
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    if (root)
+        walk(root);
+    return small;
 }
 
 void QmlTestWindow::saveShot(const QString& name) const
