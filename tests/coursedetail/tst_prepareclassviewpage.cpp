@@ -109,6 +109,9 @@ void TestPrepareClassViewPage::downloadOnMobileData()
     QVERIFY(f->server.waitForRequests(1));
     QVERIFY(window.findItem("downloadProgress"));
     QVERIFY(window.findItem("downloadProgressBar"));
+    QQuickItem* cover = window.findItem("courseImg");
+    QVERIFY(QTest::qWaitFor([cover] { return cover->property("status").toInt() == 1; }, 3000));
+    window.saveShot(QStringLiteral("course-detail-download"));
     QVERIFY(QmlTestWindow::accessiblePress(window.findItem("downloadCourseBtn")));
     QVERIFY(QTest::qWaitFor([this] { return text("compToastStr") == QStringLiteral("正在下载，请稍后！"); },
                             1000));

@@ -117,6 +117,7 @@ void TestTavoroViewPage::showsTabsCardsAndNames()
     QCOMPARE(QmlTestWindow::accessibleName(window.findItem("moreItem")), QStringLiteral("加载更多"));
     QCOMPARE(QmlTestWindow::accessibleName(inRow("classItem").first()), QStringLiteral("计划一"));
     QCOMPARE(QmlTestWindow::accessibleName(inRow("navItem").at(1)), QStringLiteral("数学"));
+    window.saveShot(QStringLiteral("course-list"));
 }
 
 void TestTavoroViewPage::tapsReachTheScreen()
@@ -181,6 +182,7 @@ void TestTavoroViewPage::noticesShowTheirTexts()
              f->server.baseUrl() + "download/tvr/APP_Mobile.html");
     QCOMPARE(window.findItem("updateContentLabel")->property("text").toString(), view->updateContentText());
     QCOMPARE(f->device.clipboard, window.findItem("updateUrlLabel")->property("text").toString());
+    window.saveShot(QStringLiteral("update-notice"));
     window.tap(window.findItem("updateClose"));
     QVERIFY(!window.findItem("updatePlace"));
 }
@@ -220,6 +222,8 @@ void TestTavoroViewPage::slowAnswersShowWaiting()
     QVERIFY(!window.findItem("waitingIndicator")); // a quick answer makes nothing flicker
     QTRY_VERIFY_WITH_TIMEOUT(window.findItem("waitingIndicator"), 1000);
     QVERIFY(QmlTestWindow::isInFront(window.findItem("waitingIndicator"), window.findItem("classItemGroup")));
+    if (QByteArray(QTest::currentDataTag()) == "detail arrives")
+        window.saveShot(QStringLiteral("course-list-waiting"));
     f->server.openGate("slow");
     QTRY_VERIFY_WITH_TIMEOUT(!window.findItem("waitingIndicator"), 3000);
     QTest::qWait(50);

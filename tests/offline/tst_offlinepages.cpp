@@ -92,6 +92,7 @@ void TestOfflinePages::listPageShowsTheLibrary()
     QQuickItem* toast = window.findItem("toastLabel");
     QVERIFY(toast);
     QVERIFY(QmlTestWindow::isInFront(toast, window.findItems("downloadClassesItem").last()));
+    window.saveShot(QStringLiteral("offline-list"));
 }
 
 void TestOfflinePages::listPageControls_data()
@@ -178,6 +179,7 @@ void TestOfflinePages::deletionPageMarksAndConfirms()
     QTRY_VERIFY(!iface->state().checked);
     actions->doAction(QAccessibleActionInterface::toggleAction());
     QTRY_VERIFY(iface->state().checked);
+    window.saveShot(QStringLiteral("offline-delete"));
 
     window.tap(window.findItem("deleteBtn"));
     QQuickItem* panel = nullptr;

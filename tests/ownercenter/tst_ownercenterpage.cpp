@@ -72,6 +72,7 @@ void TestOwnerCenterPage::showsTheUser()
     QCOMPARE(titles, (QStringList{"计划 A", "计划 B"}));
     QVERIFY(!window.findItem("historyEmpty"));
     QVERIFY(!window.findItem("updatePlace"));
+    window.saveShot(QStringLiteral("personal-centre"));
 }
 
 void TestOwnerCenterPage::emptyHistory()

@@ -86,6 +86,7 @@ QmlTestWindow::QmlTestWindow()
 QmlTestWindow::~QmlTestWindow()
 {
     delete m_root.data();
+    delete m_stage.data();
     m_window.reset();
     m_engine.reset();
 }
@@ -160,8 +161,22 @@ bool QmlTestWindow::loadComponent(const QString& typeName, const QVariantMap& pr
 bool QmlTestWindow::show(QQuickItem* root)
 {
     delete m_root.data();
+    if (!m_stage) {
+        // The application's window gives every page its own accents (Main.qml); pages shown here
+        // get the same, so that they look as they do in the application.
+        QQmlComponent stage(m_engine.get());
+        stage.setData(
+            QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls.Material\nimport Tavoro\n"
+                              "Item { Material.primary: Theme.primary; Material.accent: Theme.primary }"),
+            kSceneUrl);
+        m_stage = qobject_cast<QQuickItem*>(stage.create());
+        if (m_stage) {
+            m_stage->setParentItem(m_window->contentItem());
+            m_stage->setSize(m_window->size());
+        }
+    }
     m_root = root;
-    root->setParentItem(m_window->contentItem());
+    root->setParentItem(m_stage ? m_stage.data() : m_window->contentItem());
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get())) {
         m_errors = QStringLiteral("the window was not exposed (is there a display?)");

@@ -87,5 +87,7 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QPointer<QQuickItem> m_root;
+    // Between the window and the scene: the style's colours that the application's window sets.
+    QPointer<QQuickItem> m_stage;
     QString m_errors;
 };
