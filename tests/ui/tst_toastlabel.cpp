@@ -219,7 +219,7 @@ void TestToastLabel::drawnOverTheScreen()
     QTest::qWait(50); // one frame
     const QRectF toast = QmlTestWindow::sceneRect(w.findItem("toastLabel"));
     const QImage shown = w.window()->grabWindow();
-    // Inside the padding, left of the text: dark, translucent over the light page.
+    // Inside the padding, left of the text: dark over the light page.
     const QPoint inPadding(int(toast.left() + 8), int(toast.center().y()));
     const QColor page = before.pixelColor(inPadding);
     const QColor back = shown.pixelColor(inPadding);
