@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/QtDevice.h"
+#include "platform/WebEngineSandbox.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -26,6 +27,8 @@ int main(int argc, char* argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
+    // As root the web engine would end the application at the first page: say so, make no web view.
+    WebEngineSandbox::checkAtStart();
 
     Platform::setSettings(Settings::load(app.arguments()));
     QtDevice device;

@@ -9,6 +9,8 @@ Rectangle {
     objectName: "alertPanel"
 
     property QtObject element
+    // The emphasised caption is the one the student most likely wants.
+    readonly property bool cancelLeads: element ? element.cancelEmphasized : false
 
     width: Theme.dp(element ? element.designWidth : 300)
     height: Theme.dp(element ? element.designHeight : 150)
@@ -75,7 +77,8 @@ Rectangle {
             width: (captions.width - captionDivider.width) / 2
             height: captions.height
             text: root.element ? root.element.alertCancel : ""
-            color: Theme.secondaryText
+            color: root.cancelLeads ? Theme.primary : Theme.secondaryText
+            font.bold: root.cancelLeads
             onTapped: if (root.element) root.element.alertCancelHandler()
         }
         Rectangle {
@@ -89,7 +92,8 @@ Rectangle {
             width: (captions.width - captionDivider.width) / 2
             height: captions.height
             text: root.element ? root.element.alertOK : ""
-            font.bold: true
+            color: root.cancelLeads ? Theme.secondaryText : Theme.primary
+            font.bold: !root.cancelLeads
             onTapped: if (root.element) root.element.alertOKHandler()
         }
     }

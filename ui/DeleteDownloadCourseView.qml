@@ -45,6 +45,7 @@ Item {
         bottomMargin: Theme.dp(6)
         clip: true
         model: page.controller ? page.controller.classItemGroup : null
+        cacheBuffer: Theme.dp(Theme.wholeListBuffer)
         Accessible.role: Accessible.List
         Accessible.name: "选择要删除的离线课程"
 
@@ -53,6 +54,18 @@ Item {
             width: list.width
             onTapped: page.controller.itemClickHandler(element)
         }
+    }
+
+    // An empty library says so where the plans would stand.
+    Label {
+        objectName: "libraryEmpty"
+        anchors.centerIn: list
+        visible: list.count === 0
+        text: "还没有离线课程"
+        color: Theme.secondaryText
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.dp(Theme.fontSizeNormal)
+        Accessible.name: text
     }
 
     // While the confirmation is asked, the screen beneath takes no taps.

@@ -47,6 +47,7 @@ Item {
         bottomMargin: Theme.dp(6)
         clip: true
         model: page.controller ? page.controller.classItemGroup : null
+        cacheBuffer: Theme.dp(Theme.wholeListBuffer)
         Accessible.role: Accessible.List
         Accessible.name: "离线课程"
 
@@ -55,6 +56,18 @@ Item {
             width: list.width
             onTapped: page.controller.itemClickHandler(element)
         }
+    }
+
+    // An empty library says so where the plans would stand.
+    Label {
+        objectName: "libraryEmpty"
+        anchors.centerIn: list
+        visible: list.count === 0
+        text: "还没有离线课程"
+        color: Theme.secondaryText
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.dp(Theme.fontSizeNormal)
+        Accessible.name: text
     }
 
     PopupLayer { view: page.controller }

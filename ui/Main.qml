@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Window
 
 // The application window: a phone-shaped window whose content is the page of the screen on top of
@@ -13,6 +14,10 @@ ApplicationWindow {
     title: "Tavoro"
     color: Theme.background
     font.family: Theme.fontFamily
+    // The application's own colours for every control of the style (focus lines, cursors, busy
+    // and progress indicators), set once here and inherited by every page.
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
 
     Binding { target: Theme; property: "scale"; value: shell.scaleFactor }
 

@@ -107,8 +107,15 @@ Item {
                         height: root.buttonSize
                         padding: 0
                         text: ""
-                        // What a tap does, whatever the picture shows.
-                        accessibleName: root.playback && root.playback.playbackState === 1 ? "暂停" : "播放"
+                        // Read from the picture, so that a screen reader hears what a person sees.
+                        accessibleName: {
+                            const picture = root.element ? root.element.playBtnSource : ""
+                            if (picture.endsWith("pause.png"))
+                                return "暂停"
+                            if (picture.endsWith("stop.png"))
+                                return "无法播放"
+                            return "播放"
+                        }
                         onTapped: if (root.element) root.element.play_clickHandler()
                         Image {
                             objectName: "playBtnImage"

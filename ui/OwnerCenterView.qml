@@ -203,7 +203,7 @@ Item {
         orientation: ListView.Horizontal
         spacing: Theme.dp(14)
         clip: true
-        cacheBuffer: Theme.dp(600)
+        cacheBuffer: Theme.dp(Theme.wholeListBuffer)
         model: page.controller ? page.controller.historyArr : null
         Accessible.role: Accessible.List
         Accessible.name: historyHeading.text
@@ -227,6 +227,12 @@ Item {
 
     UpdateNoticePanel {
         controller: page.controller
+    }
+
+    // The wait for the detail of a tapped plan, once it lasts.
+    WaitingIndicator {
+        anchors.centerIn: parent
+        waiting: page.controller ? page.controller.waiting : false
     }
 
     PopupLayer {

@@ -83,6 +83,8 @@ Item {
         id: periodPlayGroup
         objectName: "periodPlayGroup"
         anchors.fill: parent
+        // An alert of the period covers the action bar too.
+        z: modal ? 2 : 0
         elements: page.controller ? page.controller.periodPlayGroup : null
         player: page.controller
     }
@@ -192,6 +194,7 @@ Item {
         ListView {
             id: listP
             objectName: "listP"
+            cacheBuffer: Theme.dp(Theme.wholeListBuffer)
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: listTitle.bottom

@@ -273,7 +273,7 @@ Item {
                 orientation: ListView.Horizontal
                 spacing: Theme.dp(10)
                 clip: true
-                cacheBuffer: Theme.dp(480)
+                cacheBuffer: Theme.dp(Theme.wholeListBuffer)
                 model: page.controller ? page.controller.periodItemGroup : null
                 delegate: PeriodItemComponent {
                     element: model.element
@@ -283,9 +283,11 @@ Item {
         }
     }
 
-    // The introduction panel: a tap on it, or on its close control, puts it away.
+    // The introduction panel: a tap on it, or on its close control, puts it away. It covers the
+    // action bar too (z above it): its controls take no taps while the panel stands.
     Rectangle {
         anchors.fill: parent
+        z: 3
         color: Theme.scrim
         visible: introPlace.visible
         MouseArea {
@@ -296,6 +298,7 @@ Item {
     Rectangle {
         id: introPlace
         objectName: "introPlace"
+        z: 3
         anchors.centerIn: parent
         width: parent.width - Theme.dp(48)
         height: Math.min(parent.height - Theme.dp(120), introColumn.implicitHeight + Theme.dp(40))
@@ -363,6 +366,7 @@ Item {
         id: netAlert
         objectName: "netAlert"
         anchors.fill: parent
+        z: 3
         visible: page.controller ? page.controller.netAlert.count > 0 : false
 
         Rectangle {

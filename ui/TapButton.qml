@@ -18,8 +18,10 @@ Item {
 
     signal tapped()
 
-    implicitWidth: caption.implicitWidth + 2 * padding
-    implicitHeight: caption.implicitHeight + 2 * padding
+    // At least a finger's width: 40 design pixels each way, unless a size is set.
+    readonly property real minimumTouchSize: Theme.dp(40)
+    implicitWidth: Math.max(minimumTouchSize, caption.implicitWidth + 2 * padding)
+    implicitHeight: Math.max(minimumTouchSize, caption.implicitHeight + 2 * padding)
     opacity: enabled ? 1 : 0.4
 
     Accessible.role: Accessible.Button

@@ -110,6 +110,7 @@ Item {
             spacing: Theme.dp(4)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            cacheBuffer: Theme.dp(Theme.wholeListBuffer)
             model: page.controller ? page.controller.navItemGroup : null
 
             delegate: TapButton {
@@ -215,7 +216,7 @@ Item {
         orientation: ListView.Horizontal
         spacing: Theme.dp(14)
         clip: true
-        cacheBuffer: Theme.dp(600)
+        cacheBuffer: Theme.dp(Theme.wholeListBuffer)
         model: page.controller ? page.controller.classItemGroup : null
 
         delegate: Loader {
@@ -405,6 +406,12 @@ Item {
                 onTapped: page.controller.updateCloseHandler()
             }
         }
+    }
+
+    // The wait for a page of the row or a plan's detail, once it lasts.
+    WaitingIndicator {
+        anchors.centerIn: parent
+        waiting: page.controller ? page.controller.waiting : false
     }
 
     PopupLayer {

@@ -27,10 +27,16 @@ QtObject {
     readonly property color divider: "#dde2e0"
     readonly property color textOnPrimary: "#ffffff"
 
-    readonly property color toastBackground: "#d0262a29"
+    // Opaque: a toast stays readable over any screen, and over an earlier toast at its place.
+    readonly property color toastBackground: "#262a29"
     readonly property color toastText: "#ffffff"
+    readonly property color toastEdge: "#8cffffff"
     readonly property color scrim: "#66000000"
     readonly property real cornerRadius: 8
+    // The cache of a list or row, in design pixels: large enough that every card of it is made,
+    // also those out of view, so that screen readers reach all of them (a list shows what the
+    // server or the library gave, a few dozen cards at most).
+    readonly property real wholeListBuffer: 20000
 
     // The named styles that screens give their labels. Each is a text colour, a background and a
     // weight; a page applies one with Theme.style("selected").color and so on.

@@ -24,6 +24,9 @@ Rectangle {
     }
     radius: Theme.dp(Theme.cornerRadius)
     color: Theme.toastBackground
+    // A light edge parts the toast from a dark screen and from a toast behind it.
+    border.color: Theme.toastEdge
+    border.width: Math.max(1, Theme.dp(1))
 
     Label {
         id: label

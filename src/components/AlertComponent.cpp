@@ -39,6 +39,14 @@ void AlertComponent::setAlertCancel(const QString& caption)
     emit alertCancelChanged();
 }
 
+void AlertComponent::setCancelEmphasized(bool emphasized)
+{
+    if (emphasized == m_cancelEmphasized)
+        return;
+    m_cancelEmphasized = emphasized;
+    emit cancelEmphasizedChanged();
+}
+
 void AlertComponent::setVisible(bool visible)
 {
     if (visible == m_visible)

@@ -18,6 +18,10 @@ class AlertComponent : public QObject
     Q_PROPERTY(QString alertOK READ alertOK WRITE setAlertOK NOTIFY alertOKChanged)
     Q_PROPERTY(QString alertCancel READ alertCancel WRITE setAlertCancel NOTIFY alertCancelChanged)
     Q_PROPERTY(bool visible READ isVisible WRITE setVisible NOTIFY visibleChanged)
+    // Which caption the panel emphasises: the one the student most likely wants. `alertOK` unless
+    // the caller says otherwise (the network-failure alert leads with its retry, `alertCancel`).
+    Q_PROPERTY(bool cancelEmphasized READ isCancelEmphasized WRITE setCancelEmphasized NOTIFY
+                   cancelEmphasizedChanged)
 public:
     // Size of the panel in design pixels.
     static constexpr int Width = 300;
@@ -35,6 +39,9 @@ public:
     void setAlertOK(const QString& caption);
     const QString& alertCancel() const { return m_cancel; }
     void setAlertCancel(const QString& caption);
+
+    bool isCancelEmphasized() const { return m_cancelEmphasized; }
+    void setCancelEmphasized(bool emphasized);
 
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
@@ -55,10 +62,12 @@ signals:
     void alertOKChanged();
     void alertCancelChanged();
     void visibleChanged();
+    void cancelEmphasizedChanged();
 
 private:
     QString m_content;
     QString m_ok;
     QString m_cancel;
     bool m_visible = true;
+    bool m_cancelEmphasized = false;
 };

@@ -157,27 +157,42 @@ private:
 class TicketedResult : public IHttpResult
 {
 public:
-    TicketedResult(std::unique_ptr<IHttpResult> inner, TavoroService::RequestTicket ticket)
-        : IHttpResult(inner->screen()), m_inner(std::move(inner)), m_ticket(ticket)
+    TicketedResult(std::unique_ptr<IHttpResult> inner, TavoroService::RequestTicket ticket,
+                   TavoroService* service)
+        : IHttpResult(inner->screen()), m_inner(std::move(inner)), m_ticket(ticket), m_service(service)
     {
     }
 
     void httpResult(const HttpAnswer& answer) override
     {
-        const Delivering delivering(m_ticket);
-        m_inner->httpResult(answer);
+        {
+            const Delivering delivering(m_ticket);
+            m_inner->httpResult(answer);
+        }
+        ended();
     }
     void httpFailed() override
     {
-        const Delivering delivering(m_ticket);
-        m_inner->httpFailed();
+        {
+            const Delivering delivering(m_ticket);
+            m_inner->httpFailed();
+        }
+        ended();
     }
     void httpProgress(qint64 received, qint64 total) override { m_inner->httpProgress(received, total); }
     std::shared_ptr<AnswerFile> answerFile() override { return m_inner->answerFile(); }
 
 private:
+    // The handling may have closed the screen, and the facade with it.
+    void ended()
+    {
+        if (m_service)
+            emit m_service->requestEnded(m_ticket);
+    }
+
     std::unique_ptr<IHttpResult> m_inner;
     TavoroService::RequestTicket m_ticket;
+    QPointer<TavoroService> m_service;
 };
 
 // A sample body: one JSON array holding one object of texts.
@@ -323,7 +338,8 @@ TavoroService::RequestTicket TavoroService::send(const QUrl& url, const QString&
                                                  std::unique_ptr<IHttpResult> handler, AnswerFormat format)
 {
     const RequestTicket ticket = ++g_lastTicket;
-    m_http->connectHttp(url, body, std::make_unique<TicketedResult>(std::move(handler), ticket), format);
+    m_http->connectHttp(url, body, std::make_unique<TicketedResult>(std::move(handler), ticket, this),
+                        format);
     return ticket;
 }
 

@@ -128,6 +128,11 @@ public:
     ObservableList* getGradeList(const QString& channelCode, const QString& subjectID,
                                  const QString& textBookID, QObject* parent = nullptr) const;
 
+signals:
+    // A ticketed request has ended: its result was handled (with or without an event) or its
+    // failure noticed. Screens that wait for it stop showing that they wait.
+    void requestEnded(TavoroService::RequestTicket ticket);
+
 private:
     void dispatchNow(const QString& type, const QVariant& data = QVariant()) const;
     // Sends one request whose result carries a new ticket, and returns the ticket.

@@ -9,6 +9,8 @@
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
 
+#include <utility>
+
 namespace {
 LocalStore* userStore()
 {
@@ -33,6 +35,8 @@ void OwnerCenterView::open()
         return;
     m_opened = true;
     m_service = new TavoroService(this, this);
+    m_pending = new PendingRequests(m_service, this);
+    connect(m_pending, &PendingRequests::waitingChanged, this, &OwnerCenterView::waitingChanged);
 
     LocalStore* store = userStore();
     m_user = store ? store->readAs<UserVO>(QStringLiteral("user")) : nullptr;
@@ -78,7 +82,7 @@ void OwnerCenterView::historyItem_clickHandler(QObject* card)
 
     // Unlike the course list, a plan opens here whatever its release text says. This tap
     // supersedes any earlier one whose detail is still on its way.
-    m_openingPlan = 0;
+    m_pending->forget(std::exchange(m_openingPlan, 0));
     DownloadDataObtain library(this);
     if (CourseVO* course = library.getDownloadCourseData(item->id())) {
         navigator()->push(QStringLiteral("PrepareClassView"), QVariant::fromValue<QObject*>(course));
@@ -87,6 +91,7 @@ void OwnerCenterView::historyItem_clickHandler(QObject* card)
     addEventListener(ServiceResultEvent::CourseDataStatus, this, &OwnerCenterView::courseDataHandler);
     addEventListener(ServiceResultEvent::NewVersion, this, &OwnerCenterView::newVersionHandler);
     m_openingPlan = m_service->getCourseData(item->id());
+    m_pending->await(m_openingPlan);
 }
 
 bool OwnerCenterView::isLatestDetail() const

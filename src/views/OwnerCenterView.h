@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/vo/UserVO.h"
+#include "service/PendingRequests.h"
 #include "service/TavoroService.h"
 #include "views/View.h"
 
@@ -28,6 +29,8 @@ class OwnerCenterView : public View
     Q_PROPERTY(QString updateContentText READ updateContentText NOTIFY updateChanged)
     Q_PROPERTY(QString updateUrlText READ updateUrlText NOTIFY updateChanged)
     Q_PROPERTY(bool updatePlaceVisible READ updatePlaceVisible NOTIFY updateChanged)
+    // The detail of the latest tap on a history card is on its way.
+    Q_PROPERTY(bool waiting READ isWaiting NOTIFY waitingChanged)
 public:
     static inline const QString Title = QStringLiteral("个人中心");
     static inline const QString UpdatePagePath = QStringLiteral("download/tvr/APP_Mobile.html");
@@ -53,6 +56,7 @@ public:
     bool updatePlaceVisible() const { return m_updatePlaceVisible; }
     UserVO* user() const { return m_user; }
     TavoroService* service() const { return m_service; }
+    bool isWaiting() const { return m_pending && m_pending->isWaiting(); }
 
     // Taps, forwarded by the page.
     Q_INVOKABLE void historyItem_clickHandler(QObject* card);
@@ -64,6 +68,7 @@ public:
 signals:
     void userShown();
     void updateChanged();
+    void waitingChanged();
 
 private:
     void courseDataHandler(ServiceResultEvent& event);
@@ -73,6 +78,7 @@ private:
     bool isLatestDetail() const;
 
     TavoroService* m_service = nullptr;
+    PendingRequests* m_pending = nullptr;
     QPointer<UserVO> m_user;
     QString m_userName;
     QString m_userImg;

@@ -168,6 +168,7 @@ void PrepareClassView::netCheck()
         // This alert's captions stand the other way round: cancel retries, confirm gives up.
         alert->setAlertCancel(RetryCaption);
         alert->setAlertOK(CancelCaption);
+        alert->setCancelEmphasized(true);
         connect(alert, &AlertComponent::cancelTapped, this, [this] {
             dropAlert();
             netCheck();

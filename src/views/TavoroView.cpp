@@ -10,6 +10,8 @@
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
 
+#include <utility>
+
 namespace {
 const QString kStoreName = QStringLiteral("userData");
 const QString kUserKey = QStringLiteral("user");
@@ -33,6 +35,8 @@ LocalStore* TavoroView::store() const
 void TavoroView::open()
 {
     m_service = new TavoroService(this, this);
+    m_pending = new PendingRequests(m_service, this);
+    connect(m_pending, &PendingRequests::waitingChanged, this, &TavoroView::waitingChanged);
     if (LocalStore* s = store()) {
         // Registering again changes nothing; it only makes sure the record can be read.
         UserVO::registerTypeTags(s);
@@ -153,6 +157,8 @@ void TavoroView::navItem_clickHandler(const QString& code)
 void TavoroView::resetRow()
 {
     m_classItemGroup->clear();
+    for (auto it = m_rowRequests.cbegin(); m_pending && it != m_rowRequests.cend(); ++it)
+        m_pending->forget(it.key());
     m_rowRequests.clear();
     setPageNum(1);
 }
@@ -177,6 +183,7 @@ void TavoroView::requestAllPage()
                 self->pageLost(TavoroService::deliveringRequest());
         });
     m_rowRequests.insert(ticket, m_pageNum);
+    m_pending->await(ticket);
 }
 
 void TavoroView::requestSubjectPage(const QString& subjectID)
@@ -195,6 +202,7 @@ void TavoroView::requestSubjectPage(const QString& subjectID)
                                              self->pageLost(TavoroService::deliveringRequest());
                                      });
         m_rowRequests.insert(ticket, m_pageNum);
+        m_pending->await(ticket);
     }
 }
 
@@ -273,7 +281,8 @@ void TavoroView::classItem_clickHandler(QObject* element)
     storeUser();
 
     // This tap supersedes any earlier one whose detail is still on its way.
-    m_openingPlan = 0;
+    if (m_pending)
+        m_pending->forget(std::exchange(m_openingPlan, 0));
     auto* library = new DownloadDataObtain(this, this);
     CourseVO* offline = library->getDownloadCourseData(card->id());
     library->deleteLater();
@@ -287,6 +296,7 @@ void TavoroView::classItem_clickHandler(QObject* element)
     addEventListener(ServiceResultEvent::NewVersion, this, &TavoroView::newVersionHandler);
     addEventListener(ServiceResultEvent::CourseDataStatus, this, &TavoroView::courseDataHandler);
     m_openingPlan = m_service->getCourseData(card->id());
+    m_pending->await(m_openingPlan);
 }
 
 void TavoroView::courseDataHandler(ServiceResultEvent& event)

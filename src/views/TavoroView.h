@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/vo/UserVO.h"
+#include "service/PendingRequests.h"
 #include "service/TavoroService.h"
 #include "views/View.h"
 
@@ -95,6 +96,8 @@ class TavoroView : public View
     Q_PROPERTY(QString notOpenContentText READ notOpenContentText NOTIFY notOpenChanged)
     Q_PROPERTY(bool notOpenPlaceVisible READ notOpenPlaceVisible NOTIFY notOpenChanged)
     Q_PROPERTY(UserVO* user READ user CONSTANT)
+    // A page of the row or the detail of the latest tap is on its way.
+    Q_PROPERTY(bool waiting READ isWaiting NOTIFY waitingChanged)
 public:
     static inline const QString AllCode = QStringLiteral("00000");
     static inline const QString AllName = QStringLiteral("全部");
@@ -129,6 +132,7 @@ public:
     bool notOpenPlaceVisible() const { return m_notOpenPlaceVisible; }
     UserVO* user() const { return m_user; }
     TavoroService* service() const { return m_service; }
+    bool isWaiting() const { return m_pending && m_pending->isWaiting(); }
 
     // Taps, forwarded by the page.
     Q_INVOKABLE void navItem_clickHandler(const QString& code);
@@ -145,6 +149,7 @@ signals:
     void selectionChanged();
     void updateChanged();
     void notOpenChanged();
+    void waitingChanged();
 
 private:
     void baseDataHandler(ServiceResultEvent& event);
@@ -171,6 +176,7 @@ private:
     QString currentChannelCode() const;
 
     TavoroService* m_service = nullptr;
+    PendingRequests* m_pending = nullptr;
     QPointer<UserVO> m_user;
     ElementList* m_navItemGroup;
     ElementList* m_classItemGroup;

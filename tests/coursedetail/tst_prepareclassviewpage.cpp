@@ -22,6 +22,10 @@ private slots:
     void showsTheCourse();
     void downloadOnMobileData();
     void panelAndCards();
+    void failureAlertLeadsWithRetry();
+    void modalsCoverTheActionBar_data();
+    void modalsCoverTheActionBar();
+    void touchTargetsAreLargeEnough();
 
 private:
     bool load()
@@ -105,6 +109,9 @@ void TestPrepareClassViewPage::downloadOnMobileData()
     QVERIFY(f->server.waitForRequests(1));
     QVERIFY(window.findItem("downloadProgress"));
     QVERIFY(window.findItem("downloadProgressBar"));
+    QQuickItem* cover = window.findItem("courseImg");
+    QVERIFY(QTest::qWaitFor([cover] { return cover->property("status").toInt() == 1; }, 3000));
+    window.saveShot(QStringLiteral("course-detail-download"));
     QVERIFY(QmlTestWindow::accessiblePress(window.findItem("downloadCourseBtn")));
     QVERIFY(QTest::qWaitFor([this] { return text("compToastStr") == QStringLiteral("正在下载，请稍后！"); },
                             1000));
@@ -142,6 +149,86 @@ void TestPrepareClassViewPage::panelAndCards()
     QCOMPARE(data.size(), 2);
     QCOMPARE(data.at(0).value<QObject*>(), course.data());
     QCOMPARE(qobject_cast<PeriodVO*>(data.at(1).value<QObject*>())->id(), QStringLiteral("p2"));
+}
+
+// The caption that the student most likely wants, "重试", carries the emphasis; each caption keeps
+// its behaviour.
+void TestPrepareClassViewPage::failureAlertLeadsWithRetry()
+{
+    f->setNetwork("failure");
+    window.tap(window.findItem("downloadCourseBtn"));
+    QQuickItem* retry = window.findItem("alertCancel");
+    QQuickItem* cancel = window.findItem("alertOK");
+    QVERIFY(retry && cancel);
+    QCOMPARE(text("alertContent"), QStringLiteral("网络连接失败，请检查网络连接..."));
+    QCOMPARE(retry->property("text").toString(), QStringLiteral("重试"));
+    QCOMPARE(cancel->property("text").toString(), QStringLiteral("取消"));
+    QVERIFY(retry->property("font").value<QFont>().bold());
+    QVERIFY(!cancel->property("font").value<QFont>().bold());
+    QCOMPARE(retry->property("color").value<QColor>(), QColor("#2e8b7a"));
+    QVERIFY(cancel->property("color").value<QColor>() != QColor("#2e8b7a"));
+
+    // "重试" checks again: still no network, so the question stands anew.
+    window.tap(retry);
+    QVERIFY(window.findItem("alertPanel"));
+    QCOMPARE(window.findItem("alertCancel")->property("text").toString(), QStringLiteral("重试"));
+    // "取消" closes.
+    window.tap(window.findItem("alertOK"));
+    QVERIFY(!window.findItem("alertPanel"));
+    QVERIFY(f->server.requestsTo(TavoroService::DownloadDataPath).isEmpty());
+}
+
+void TestPrepareClassViewPage::modalsCoverTheActionBar_data()
+{
+    QTest::addColumn<bool>("alert"); // the network alert, or else the introduction panel
+    QTest::addColumn<QString>("control");
+    QTest::newRow("panel, back") << false << "backBtn";
+    QTest::newRow("panel, download") << false << "downloadCourseBtn";
+    QTest::newRow("alert, back") << true << "backBtn";
+    QTest::newRow("alert, download") << true << "downloadCourseBtn";
+}
+
+// While a panel or an alert stands, a tap on the action bar's controls does nothing.
+void TestPrepareClassViewPage::modalsCoverTheActionBar()
+{
+    QFETCH(bool, alert);
+    QFETCH(QString, control);
+    if (alert) {
+        f->setNetwork("failure");
+        window.tap(window.findItem("downloadCourseBtn"));
+        QVERIFY(window.findItem("alertPanel"));
+    } else {
+        window.tap(window.findItem("introBtn"));
+        QVERIFY(window.findItem("introPlace"));
+    }
+    f->setNetwork("wifi");
+    const QStringList kinds = f->nav.kinds();
+    window.tap(window.findItem(control));
+    QTest::qWait(50);
+    QCOMPARE(f->nav.kinds(), kinds);
+    QCOMPARE(f->nav.currentKind(), QStringLiteral("PrepareClassView"));
+    QVERIFY(!view->property("downloading").toBool());
+    QVERIFY(f->server.requestsTo(TavoroService::DownloadDataPath).isEmpty());
+    if (alert)
+        QCOMPARE(window.findItems("alertPanel").size(), 1);
+}
+
+// Every control a finger taps is at least 40 design pixels in both directions; the alert's captions
+// too, within its fixed panel.
+void TestPrepareClassViewPage::touchTargetsAreLargeEnough()
+{
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
+    window.tap(window.findItem("introBtn"));
+    QVERIFY(window.findItem("introPlace"));
+    QStringList small = window.smallTouchTargets(40);
+    small.removeAll(
+        QStringLiteral("课程简介 [introPlace] (432 × %1)").arg(window.findItem("introPlace")->height()));
+    QVERIFY2(small.isEmpty(), qPrintable(small.join(", ")));
+    window.tap(window.findItem("introClose"));
+    f->setNetwork("mobile");
+    window.tap(window.findItem("downloadCourseBtn"));
+    QVERIFY(window.findItem("alertPanel"));
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
 }
 
 QTEST_MAIN(TestPrepareClassViewPage)

@@ -3,6 +3,8 @@
 
 #include "components/ClassesItemComponent.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -22,6 +24,10 @@ private slots:
     void showsTabsCardsAndNames();
     void tapsReachTheScreen();
     void noticesShowTheirTexts();
+    void slowAnswersShowWaiting_data();
+    void slowAnswersShowWaiting();
+    void wholeRowReachesScreenReaders();
+    void touchTargetsAreLargeEnough();
 
 private:
     bool load()
@@ -111,6 +117,7 @@ void TestTavoroViewPage::showsTabsCardsAndNames()
     QCOMPARE(QmlTestWindow::accessibleName(window.findItem("moreItem")), QStringLiteral("加载更多"));
     QCOMPARE(QmlTestWindow::accessibleName(inRow("classItem").first()), QStringLiteral("计划一"));
     QCOMPARE(QmlTestWindow::accessibleName(inRow("navItem").at(1)), QStringLiteral("数学"));
+    window.saveShot(QStringLiteral("course-list"));
 }
 
 void TestTavoroViewPage::tapsReachTheScreen()
@@ -175,8 +182,99 @@ void TestTavoroViewPage::noticesShowTheirTexts()
              f->server.baseUrl() + "download/tvr/APP_Mobile.html");
     QCOMPARE(window.findItem("updateContentLabel")->property("text").toString(), view->updateContentText());
     QCOMPARE(f->device.clipboard, window.findItem("updateUrlLabel")->property("text").toString());
+    window.saveShot(QStringLiteral("update-notice"));
     window.tap(window.findItem("updateClose"));
     QVERIFY(!window.findItem("updatePlace"));
+}
+
+void TestTavoroViewPage::slowAnswersShowWaiting_data()
+{
+    QTest::addColumn<bool>("detail"); // a plan's detail, or else a page of the row
+    QTest::addColumn<bool>("cut");    // the transfer breaks off: a failure
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("detail arrives") << true << false << true;
+    QTest::newRow("detail fails") << true << true << true;
+    QTest::newRow("detail unreadable") << true << false << false;
+    QTest::newRow("page arrives") << false << false << true;
+    QTest::newRow("page fails") << false << true << true;
+    QTest::newRow("page unreadable") << false << false << false;
+}
+
+// An answer held back by the server: after a moment the page shows that it waits, until the
+// answer, its failure or an answer that cannot be used arrives.
+void TestTavoroViewPage::slowAnswersShowWaiting()
+{
+    QFETCH(bool, detail);
+    QFETCH(bool, cut);
+    QFETCH(bool, readable);
+    const QString path = detail ? TavoroService::CourseDataPath : TavoroService::AllCourseListPath;
+    const QString body = !readable ? QStringLiteral("<html>busy</html>")
+                         : detail  ? f->detailAnswer(CatalogFixture::planXml("s1-1"))
+                                   : f->listAnswer({{"n1", "新的课"}});
+    const Answer answer = Answer::text(body).heldUntil("slow");
+    f->server.setAnswer(path, cut ? answer.cutAfterBytes(5) : answer);
+    QVERIFY(!window.findItem("waitingIndicator"));
+    if (detail)
+        window.tap(inRow("classItem").first());
+    else
+        window.tap(inRow("navItem").first());
+    QTest::qWait(120);
+    QVERIFY(!window.findItem("waitingIndicator")); // a quick answer makes nothing flicker
+    QTRY_VERIFY_WITH_TIMEOUT(window.findItem("waitingIndicator"), 1000);
+    QVERIFY(QmlTestWindow::isInFront(window.findItem("waitingIndicator"), window.findItem("classItemGroup")));
+    if (QByteArray(QTest::currentDataTag()) == "detail arrives")
+        window.saveShot(QStringLiteral("course-list-waiting"));
+    f->server.openGate("slow");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.findItem("waitingIndicator"), 3000);
+    QTest::qWait(50);
+    QCOMPARE(f->nav.currentKind(),
+             detail && !cut && readable ? QStringLiteral("PrepareClassView") : QStringLiteral("TavoroView"));
+}
+
+// Every card of the row and the load-more control are in the accessibility tree, also those
+// beyond the visible part of the row, so that a screen reader can reach and press them.
+void TestTavoroViewPage::wholeRowReachesScreenReaders()
+{
+    QList<CatalogFixture::Plan> plans;
+    for (int i = 1; i <= 8; ++i)
+        plans.append({QStringLiteral("w%1").arg(i), QStringLiteral("第%1课").arg(i)});
+    f->server.setAnswer(TavoroService::AllCourseListPath, Answer::text(f->listAnswer(plans)));
+    window.tap(inRow("navItem").first());
+    QVERIFY(f->waitUntil([this] { return view->classItemGroup()->count() == 9; }));
+    QTest::qWait(100);
+
+    QStringList names;
+    QAccessibleInterface* more = nullptr;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* iface, int depth) {
+        if (!iface || !iface->isValid() || depth > 64)
+            return;
+        if (!iface->state().invisible) {
+            names << iface->text(QAccessible::Name);
+            if (iface->text(QAccessible::Name) == QStringLiteral("加载更多"))
+                more = iface;
+        }
+        for (int i = 0; i < iface->childCount(); ++i)
+            walk(iface->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(window.window()), 0);
+    for (const CatalogFixture::Plan& plan : plans)
+        QVERIFY2(names.contains(plan.title), qPrintable(plan.title));
+    QVERIFY2(more, qPrintable(names.join(u'|')));
+    // Pressed from the tree, it asks for the next page.
+    QVERIFY(more->actionInterface());
+    more->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(f->waitUntil([this] { return f->pagesAsked(TavoroService::AllCourseListPath).size() >= 3; }));
+}
+
+// Every control a finger taps is at least 40 design pixels in both directions, the notices' too.
+void TestTavoroViewPage::touchTargetsAreLargeEnough()
+{
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
+    f->server.setAnswer(TavoroService::CourseDataPath,
+                        Answer::text(f->detailAnswer(CatalogFixture::planXml("a", "versionName=\"9.9.9\""))));
+    window.tap(inRow("classItem").first());
+    QVERIFY(f->waitUntil([this] { return window.findItem("updatePlace") != nullptr; }));
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
 }
 
 QTEST_MAIN(TestTavoroViewPage)

@@ -71,6 +71,7 @@ private slots:
     void startsOnLoginScreenAwakeAndScaled();
     void loginScreenStartsNoWebEngineProcess();
     void loginControlsAreNamedForScreenReaders();
+    void loginAccentsAreTheApplicationsOwn();
     void updateNoticeShowsAndToggles();
     void signInThroughPage();
     void inputStaysInViewWhenRoomShrinks();
@@ -164,6 +165,46 @@ void TestShell::loginControlsAreNamedForScreenReaders()
     QVERIFY(names.contains("用户名") && names.contains("密码") && names.contains("登录"));
 
     QVERIFY(app.saveShot("login"));
+}
+
+// The style's stock pink (#e91e63 and its shades) must not show: the focus line, the cursor and the
+// busy indicator take the application's own colours.
+void TestShell::loginAccentsAreTheApplicationsOwn()
+{
+    ShellHarness app;
+    QVERIFY(app.start());
+    QVERIFY(app.waitForScreen(QStringLiteral("LoginView")));
+    QQuickItem* userID = app.findItem(QStringLiteral("userID"));
+    QVERIFY(userID);
+    app.tap(userID);
+    userID->forceActiveFocus();
+    QVERIFY(ShellHarness::waitUntil([userID] { return userID->hasActiveFocus(); }));
+    QTest::qWait(300); // the focus line grows in
+    const auto pinkPixels = [](const QImage& image) {
+        int pink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 110 && c.blue() > 60 && c.blue() < 170 &&
+                    c.red() - c.blue() > 60)
+                    ++pink;
+            }
+        }
+        return pink;
+    };
+    // Every control a finger taps is at least 40 design pixels in both directions.
+    QVERIFY2(QmlTestWindow::smallTouchTargets(app.page(), 40, 1).isEmpty(),
+             qPrintable(QmlTestWindow::smallTouchTargets(app.page(), 40, 1).join(", ")));
+    const QImage focused = app.grab();
+    QVERIFY(!focused.isNull());
+    QCOMPARE(pinkPixels(focused), 0);
+    // The busy indicator, as it shows while a sign-in is checked.
+    QQuickItem* busy = app.findItem(QStringLiteral("signingInIndicator"), nullptr, false);
+    QVERIFY(busy);
+    busy->setProperty("running", true);
+    busy->setProperty("visible", true);
+    QTest::qWait(300);
+    QCOMPARE(pinkPixels(app.grab()), 0);
 }
 
 void TestShell::updateNoticeShowsAndToggles()

@@ -39,6 +39,7 @@ private slots:
 
     void playsAndLeavingStopsAtOnce();
     void everyPlayStartsAnew();
+    void pictureAndNameAgree();
 
 private:
     bool showPlayer(PeriodVO* period)
@@ -127,6 +128,38 @@ void TestMediaPeriodPage::everyPlayStartsAnew()
     QTRY_COMPARE_WITH_TIMEOUT(playbackState(), Playing, 10000);
     QVERIFY(platformPlayer()->property("position").toLongLong() < 800);
     QCOMPARE(platformPlayer()->property("audioOutput").value<QObject*>()->property("volume").toReal(), 0.5);
+}
+
+// The play button's picture and the name a screen reader reads say the same, through the
+// automatic start, pauses, plays and a stop.
+void TestMediaPeriodPage::pictureAndNameAgree()
+{
+    QVERIFY(showPlayer(audio));
+    QQuickItem* button = window->findItem(QStringLiteral("playBtn"));
+    QQuickItem* picture = window->findItem(QStringLiteral("playBtnImage"));
+    QVERIFY(button && picture);
+    const auto agree = [&] {
+        const QString source = picture->property("source").toUrl().toString();
+        const QString name = QmlTestWindow::accessibleName(button);
+        const QString expected = source.endsWith(QLatin1String("pause.png"))  ? QStringLiteral("暂停")
+                                 : source.endsWith(QLatin1String("play.png")) ? QStringLiteral("播放")
+                                                                              : QStringLiteral("无法播放");
+        if (name != expected)
+            qWarning().noquote() << source << "is named" << name;
+        return name == expected;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(playbackState(), Playing, 10000);
+    QTRY_VERIFY(platformPlayer()->property("position").toLongLong() > 200);
+    QVERIFY(agree());
+    QVERIFY2(window->smallTouchTargets(40).isEmpty(), qPrintable(window->smallTouchTargets(40).join(", ")));
+    for (int tap = 0; tap < 3; ++tap) {
+        window->tap(button);
+        QTest::qWait(200);
+        QVERIFY(agree());
+    }
+    window->tap(window->findItem(QStringLiteral("stopBtn")));
+    QTest::qWait(200);
+    QVERIFY(agree());
 }
 
 QTEST_MAIN(TestMediaPeriodPage)

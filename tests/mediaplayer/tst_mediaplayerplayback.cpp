@@ -253,8 +253,8 @@ void TestMediaPlayerPlayback::controlsAreAccessible()
     QVERIFY(show(mediaUrl(QStringLiteral("tone-40s.mp3"))));
     QVERIFY(waitUntilPlaying());
     QQuickItem* playBtn = window->findItem(QStringLiteral("playBtn"));
-    // Named after what a tap does now: the audio plays, so a tap pauses.
-    QCOMPARE(QmlTestWindow::accessibleName(playBtn), QStringLiteral("暂停"));
+    // Named after the picture it shows: after the automatic start that is the play picture.
+    QCOMPARE(QmlTestWindow::accessibleName(playBtn), QStringLiteral("播放"));
     QCOMPARE(QmlTestWindow::accessibleName(window->findItem(QStringLiteral("stopBtn"))),
              QStringLiteral("停止"));
     QCOMPARE(QmlTestWindow::accessibleName(window->findItem(QStringLiteral("voiceBtn"))),
@@ -271,10 +271,13 @@ void TestMediaPlayerPlayback::controlsAreAccessible()
         tap("voiceBtn");
     }
 
-    // A screen reader's press pauses, and the name follows.
+    // A screen reader's press pauses; the next plays, and the name follows the pause picture.
     QVERIFY(QmlTestWindow::accessiblePress(playBtn));
     QTRY_COMPARE(playbackState(), Paused);
     QTRY_COMPARE(QmlTestWindow::accessibleName(playBtn), QStringLiteral("播放"));
+    QVERIFY(QmlTestWindow::accessiblePress(playBtn));
+    QTRY_COMPARE(playbackState(), Playing);
+    QTRY_COMPARE(QmlTestWindow::accessibleName(playBtn), QStringLiteral("暂停"));
     QVERIFY(QmlTestWindow::accessiblePress(window->findItem(QStringLiteral("stopBtn"))));
     QTRY_COMPARE(playbackState(), Stopped);
 }

@@ -34,6 +34,10 @@ private slots:
     void listPageControls();
     void deletionPageMarksAndConfirms();
     void deletionPageNothingSelected();
+    void emptyLibrarySaysSo_data();
+    void emptyLibrarySaysSo();
+    void touchTargetsAreLargeEnough_data();
+    void touchTargetsAreLargeEnough();
 
 private:
     // Taps reach a page only once it has been laid out and drawn.
@@ -88,6 +92,7 @@ void TestOfflinePages::listPageShowsTheLibrary()
     QQuickItem* toast = window.findItem("toastLabel");
     QVERIFY(toast);
     QVERIFY(QmlTestWindow::isInFront(toast, window.findItems("downloadClassesItem").last()));
+    window.saveShot(QStringLiteral("offline-list"));
 }
 
 void TestOfflinePages::listPageControls_data()
@@ -174,6 +179,7 @@ void TestOfflinePages::deletionPageMarksAndConfirms()
     QTRY_VERIFY(!iface->state().checked);
     actions->doAction(QAccessibleActionInterface::toggleAction());
     QTRY_VERIFY(iface->state().checked);
+    window.saveShot(QStringLiteral("offline-delete"));
 
     window.tap(window.findItem("deleteBtn"));
     QQuickItem* panel = nullptr;
@@ -220,6 +226,70 @@ void TestOfflinePages::deletionPageNothingSelected()
     QVERIFY(!window.findItem("confirmScrim"));
     QVERIFY(window.findItem("operateImg")->property("source").toUrl().toString().endsWith("selectedDel.png"));
     QVERIFY(f.hasPlanFolder("LP1"));
+}
+
+void TestOfflinePages::emptyLibrarySaysSo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withPlan");
+    QTest::newRow("list, empty") << "DownloadView" << false;
+    QTest::newRow("list, one plan") << "DownloadView" << true;
+    QTest::newRow("deletion, empty") << "DeleteDownloadCourseView" << false;
+    QTest::newRow("deletion, one plan") << "DeleteDownloadCourseView" << true;
+}
+
+// An empty offline library says so in words, where the plans would stand.
+void TestOfflinePages::emptyLibrarySaysSo()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, withPlan);
+    ScreenFixture f;
+    if (withPlan)
+        f.putPlan("LP1", "分数的加法");
+    if (kind == QLatin1String("DownloadView"))
+        f.show<DownloadView>("DownloadView");
+    else
+        f.show<DeleteDownloadCourseView>("DeleteDownloadCourseView", {"DownloadView"});
+    QmlTestWindow window;
+    QVERIFY(loadTop(window, f));
+    if (withPlan) {
+        QTRY_VERIFY(window
+                        .findItems(kind == QLatin1String("DownloadView") ? "downloadClassesItem"
+                                                                         : "deleteClassesItem")
+                        .size() == 1);
+        QVERIFY(!window.findItem("libraryEmpty"));
+        return;
+    }
+    QQuickItem* empty = window.findItem("libraryEmpty");
+    QVERIFY(empty);
+    QCOMPARE(empty->property("text").toString(), QStringLiteral("还没有离线课程"));
+    QCOMPARE(QmlTestWindow::accessibleName(empty), QStringLiteral("还没有离线课程"));
+    QVERIFY(QmlTestWindow::sceneRect(window.findItem("classItemGroup"))
+                .contains(QmlTestWindow::sceneCenter(empty)));
+}
+
+void TestOfflinePages::touchTargetsAreLargeEnough_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("list") << "DownloadView";
+    QTest::newRow("deletion") << "DeleteDownloadCourseView";
+}
+
+// Every control a finger taps is at least 40 design pixels in both directions.
+void TestOfflinePages::touchTargetsAreLargeEnough()
+{
+    QFETCH(QString, kind);
+    ScreenFixture f;
+    f.putPlan("LP1", "分数的加法");
+    if (kind == QLatin1String("DownloadView"))
+        f.show<DownloadView>("DownloadView");
+    else
+        f.show<DeleteDownloadCourseView>("DeleteDownloadCourseView", {"DownloadView"});
+    QmlTestWindow window;
+    QVERIFY(loadTop(window, f));
+    QTRY_VERIFY(
+        window.findItem(kind == QLatin1String("DownloadView") ? "downloadClassesItem" : "deleteClassesItem"));
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
 }
 
 QTEST_MAIN(TestOfflinePages)

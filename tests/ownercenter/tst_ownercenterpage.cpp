@@ -38,6 +38,9 @@ private slots:
     void controls_data();
     void controls();
     void updateNotice();
+    void slowDetailShowsWaiting_data();
+    void slowDetailShowsWaiting();
+    void touchTargetsAreLargeEnough();
 };
 
 void TestOwnerCenterPage::showsTheUser()
@@ -69,6 +72,7 @@ void TestOwnerCenterPage::showsTheUser()
     QCOMPARE(titles, (QStringList{"计划 A", "计划 B"}));
     QVERIFY(!window.findItem("historyEmpty"));
     QVERIFY(!window.findItem("updatePlace"));
+    window.saveShot(QStringLiteral("personal-centre"));
 }
 
 void TestOwnerCenterPage::emptyHistory()
@@ -153,6 +157,50 @@ void TestOwnerCenterPage::updateNotice()
     window.tap(window.findItem("updateClose"));
     QTRY_VERIFY(!window.findItem("updatePlace"));
     QVERIFY(ScreenFixture::store()->read("user"));
+}
+
+void TestOwnerCenterPage::slowDetailShowsWaiting_data()
+{
+    QTest::addColumn<bool>("cut"); // the transfer breaks off: a failure
+    QTest::newRow("answered") << false;
+    QTest::newRow("failed") << true;
+}
+
+// A detail held back by the server: after a moment the page shows that it waits, until the
+// answer (or the failure) arrives.
+void TestOwnerCenterPage::slowDetailShowsWaiting()
+{
+    QFETCH(bool, cut);
+    OwnerCenterFixture f;
+    f.storeUser({"B"});
+    f.show<OwnerCenterView>("OwnerCenterView");
+    RecordingServer::Answer answer =
+        RecordingServer::Answer::text(f.detailAnswer(f.planDocument("B", QString()))).heldUntil("slow");
+    f.server.setAnswer(TavoroService::CourseDataPath, cut ? answer.cutAfterBytes(5) : answer);
+    QmlTestWindow window;
+    QVERIFY(loadTop(window, f));
+    QVERIFY(!window.findItem("waitingIndicator"));
+    window.tap(window.findItem("classItem"));
+    QTest::qWait(120);
+    QVERIFY(!window.findItem("waitingIndicator")); // a quick answer makes nothing flicker
+    QTRY_VERIFY_WITH_TIMEOUT(window.findItem("waitingIndicator"), 1000);
+    QCOMPARE(QmlTestWindow::accessibleName(window.findItem("waitingIndicator")), QStringLiteral("正在加载"));
+    f.server.openGate("slow");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.findItem("waitingIndicator"), 3000);
+    QCOMPARE(f.nav.currentKind(),
+             cut ? QStringLiteral("OwnerCenterView") : QStringLiteral("PrepareClassView"));
+}
+
+// Every control a finger taps is at least 40 design pixels in both directions.
+void TestOwnerCenterPage::touchTargetsAreLargeEnough()
+{
+    OwnerCenterFixture f;
+    f.storeUser({"A", "B"});
+    f.show<OwnerCenterView>("OwnerCenterView");
+    QmlTestWindow window;
+    QVERIFY(loadTop(window, f));
+    QTRY_COMPARE(window.findItems("classItem").size(), 2);
+    QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
 }
 
 QTEST_MAIN(TestOwnerCenterPage)

@@ -7,6 +7,7 @@
 #include "model/vo/DocumentVO.h"
 #include "model/vo/PictureVO.h"
 #include "model/vo/WeblinkVO.h"
+#include "platform/WebEngineSandbox.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -27,6 +28,7 @@ private slots:
     void documentInARealWebView();
     void swipeAndTapOnTheControllerArea();
     void webLinkAsksOnMobileData();
+    void noWebViewWhereTheEngineCannotStart();
 
 private:
     PeriodPlayView* openPage()
@@ -91,6 +93,7 @@ void TestPlayerPage::documentInARealWebView()
              QStringLiteral("课程列表"));
     QCOMPARE(QmlTestWindow::accessibleName(win->findItem(QStringLiteral("QType"))),
              QStringLiteral("资源浏览（如需展开课程列表，请点上方绿色区域）"));
+    QVERIFY2(win->smallTouchTargets(40).isEmpty(), qPrintable(win->smallTouchTargets(40).join(", ")));
     QStringList barTexts;
     for (QQuickItem* label : win->findItems(QStringLiteral("barLabel")))
         barTexts << label->property("text").toString();
@@ -211,6 +214,22 @@ void TestPlayerPage::webLinkAsksOnMobileData()
     QVERIFY(webView);
     QCOMPARE(QmlTestWindow::sceneRect(webView), QRectF(0, 60, 480, 740));
     QTRY_COMPARE_WITH_TIMEOUT(int(link->webView()->loadStatus()), int(WebViewElement::Loaded), 30000);
+}
+
+// Run as root without the engine's switch, the check at start allows no web view: the document's
+// page is not made (it would end the application) and the student hears why.
+void TestPlayerPage::noWebViewWhereTheEngineCannotStart()
+{
+    WebEngineSandbox::setWebViewsAllowed(false);
+    const auto restore = qScopeGuard([] { WebEngineSandbox::setWebViewsAllowed(true); });
+    QVERIFY2(openPage(), qPrintable(win->errors()));
+    QQuickItem* toast = nullptr;
+    QTRY_VERIFY(toast = win->findItem(QStringLiteral("compToastStr")));
+    QCOMPARE(toast->property("text").toString(), WebEngineSandbox::RefusedToast);
+    QTest::qWait(200);
+    QVERIFY(!win->findItem(QStringLiteral("webView"), false));
+    QVERIFY(server->requestsTo(QStringLiteral("/res/doc/page.html")).isEmpty());
+    QVERIFY(win->findItem(QStringLiteral("backImg")));
 }
 
 QTEST_MAIN(TestPlayerPage)

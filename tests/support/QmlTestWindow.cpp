@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
 
@@ -85,6 +86,7 @@ QmlTestWindow::QmlTestWindow()
 QmlTestWindow::~QmlTestWindow()
 {
     delete m_root.data();
+    delete m_stage.data();
     m_window.reset();
     m_engine.reset();
 }
@@ -159,8 +161,22 @@ bool QmlTestWindow::loadComponent(const QString& typeName, const QVariantMap& pr
 bool QmlTestWindow::show(QQuickItem* root)
 {
     delete m_root.data();
+    if (!m_stage) {
+        // The application's window gives every page its own accents (Main.qml); pages shown here
+        // get the same, so that they look as they do in the application.
+        QQmlComponent stage(m_engine.get());
+        stage.setData(
+            QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls.Material\nimport Tavoro\n"
+                              "Item { Material.primary: Theme.primary; Material.accent: Theme.primary }"),
+            kSceneUrl);
+        m_stage = qobject_cast<QQuickItem*>(stage.create());
+        if (m_stage) {
+            m_stage->setParentItem(m_window->contentItem());
+            m_stage->setSize(m_window->size());
+        }
+    }
     m_root = root;
-    root->setParentItem(m_window->contentItem());
+    root->setParentItem(m_stage ? m_stage.data() : m_window->contentItem());
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get())) {
         m_errors = QStringLiteral("the window was not exposed (is there a display?)");
@@ -234,6 +250,32 @@ QString QmlTestWindow::accessibleName(QQuickItem* item)
 {
     QAccessibleInterface* iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
     return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QStringList QmlTestWindow::smallTouchTargets(QQuickItem* root, qreal designPixels, qreal s)
+{
+    QStringList small;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible() || item->opacity() == 0)
+            return;
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item)) {
+            const QAccessible::Role role = iface->role();
+            if (iface->object() == item && (role == QAccessible::Button || role == QAccessible::CheckBox)) {
+                const qreal w = item->width() / s;
+                const qreal h = item->height() / s;
+                if (w < designPixels - 0.5 || h < designPixels - 0.5)
+                    small << QStringLiteral("%1 [%2] (%3 × %4)")
+                                 .arg(iface->text(QAccessible::Name), item->objectName())
+                                 .arg(w)
+                                 .arg(h);
+            }
+        }
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    if (root)
+        walk(root);
+    return small;
 }
 
 void QmlTestWindow::saveShot(const QString& name) const

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 
@@ -70,6 +71,15 @@ public:
     // offers none.
     static bool accessiblePress(QQuickItem* item);
     static QString accessibleName(QQuickItem* item);
+    // The visible controls under the root that a person taps (items with the accessible role of a
+    // button or a check box) and that are smaller than `designPixels` in width or height, each as
+    // "name (width × height)" in design pixels.
+    QStringList smallTouchTargets(qreal designPixels) const
+    {
+        return smallTouchTargets(rootItem(), designPixels, scale());
+    }
+    // The same under any item, for a look at `scale` device pixels per design pixel.
+    static QStringList smallTouchTargets(QQuickItem* root, qreal designPixels, qreal scale);
 
 private:
     bool show(QQuickItem* root);
@@ -77,5 +87,7 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QPointer<QQuickItem> m_root;
+    // Between the window and the scene: the style's colours that the application's window sets.
+    QPointer<QQuickItem> m_stage;
     QString m_errors;
 };

@@ -68,6 +68,7 @@ private slots:
     void placement_data();
     void placement();
     void drawnOverTheScreen();
+    void frontToastHidesWhatIsBehind();
     void scaleFollowsTheShell();
     void pictureNotice();
 };
@@ -218,7 +219,7 @@ void TestToastLabel::drawnOverTheScreen()
     QTest::qWait(50); // one frame
     const QRectF toast = QmlTestWindow::sceneRect(w.findItem("toastLabel"));
     const QImage shown = w.window()->grabWindow();
-    // Inside the padding, left of the text: dark, translucent over the light page.
+    // Inside the padding, left of the text: dark over the light page.
     const QPoint inPadding(int(toast.left() + 8), int(toast.center().y()));
     const QColor page = before.pixelColor(inPadding);
     const QColor back = shown.pixelColor(inPadding);
@@ -229,6 +230,37 @@ void TestToastLabel::drawnOverTheScreen()
     for (int x = int(toast.left()); x < int(toast.right()); ++x)
         lightest = std::max(lightest, shown.pixelColor(x, int(toast.center().y())).lightness());
     QVERIFY(lightest > 200);
+}
+
+// At the first sign-in two toasts stand at one place: the later, shorter one must be readable over
+// the text of the earlier, longer one, which must not show through it.
+void TestToastLabel::frontToastHidesWhatIsBehind()
+{
+    View screen("s");
+    PopmanagerTip tip;
+    QmlTestWindow w;
+    w.setContextObject("screen", &screen);
+    QVERIFY2(w.loadScene(kScene), qPrintable(w.errors()));
+    tip.toast(&screen, QStringLiteral("请稍等，正在下载基础数据包！"), 60000);
+    tip.toast(&screen, QStringLiteral("登录成功！"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownTexts(w).size(), 2, 500);
+    QTest::qWait(50); // one frame
+    QQuickItem* front = toastWithText(w, QStringLiteral("登录成功！"));
+    QQuickItem* back = toastWithText(w, QStringLiteral("请稍等，正在下载基础数据包！"));
+    QVERIFY(QmlTestWindow::isInFront(front, back));
+    const QRectF f = QmlTestWindow::sceneRect(front);
+    QVERIFY(QmlTestWindow::sceneRect(back).contains(f.center()));
+    const QImage shown = w.window()->grabWindow();
+    // The front toast's left padding lies over the back toast's text: it shows only its own
+    // background there.
+    const QColor own = shown.pixelColor(QPoint(int(f.left() + 6), int(f.top() + 6)));
+    int brightest = 0;
+    for (int x = int(f.left() + 4); x < int(f.left() + 18); ++x) {
+        for (int y = int(f.top() + 8); y < int(f.bottom() - 8); ++y)
+            brightest = std::max(brightest, shown.pixelColor(x, y).lightness());
+    }
+    QVERIFY2(brightest - own.lightness() <= 8,
+             qPrintable(QStringLiteral("%1 over a background of %2").arg(brightest).arg(own.lightness())));
 }
 
 void TestToastLabel::scaleFollowsTheShell()

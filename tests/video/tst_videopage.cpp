@@ -39,6 +39,7 @@ private slots:
     void emptyNoteToastStandsBeforeTheEditor();
     void mobileAlertThenContinue();
     void leavingTakesTheItemsAndTheVideo();
+    void alertCoversTheActionBar();
 
 private:
     VideoVO* storedVideo()
@@ -264,6 +265,23 @@ void TestVideoPage::leavingTakesTheItemsAndTheVideo()
     QTRY_VERIFY(barItems().isEmpty());
     QCOMPARE(window->findItems(QStringLiteral("barLabel"), false).size(), ownLabels);
     QVERIFY(!window->findItem(QStringLiteral("videoOutput")));
+}
+
+// While the period's alert stands, the action bar's back control beneath it takes no tap.
+void TestVideoPage::alertCoversTheActionBar()
+{
+    VideoVO* video = f->addPeriod<VideoVO>(
+        QStringLiteral("V1"), QUrl::fromLocalFile(kMediaDir + QStringLiteral("/clip-2s.webm")).toString());
+    f->setNetwork(QStringLiteral("mobile"));
+    QVERIFY(showPlayer(video));
+    QTRY_VERIFY(window->findItem(QStringLiteral("alertPanel")));
+    QQuickItem* back = window->findItem(QStringLiteral("backImg"));
+    QVERIFY(back);
+    window->tap(back);
+    QTest::qWait(50);
+    QVERIFY(window->findItem(QStringLiteral("alertPanel")));
+    QVERIFY(f->player->periodPlayGroup()->count() > 0);
+    QVERIFY(QmlTestWindow::isInFront(window->findItem(QStringLiteral("alertPanel")), back));
 }
 
 QTEST_MAIN(TestVideoPage)

@@ -1,12 +1,22 @@
 import QtQuick
 import Tavoro
 
-// An alert (an AlertComponent) that a period put into the content area, centred in it.
+// An alert (an AlertComponent) that a period put into the content area, centred in it. While it
+// stands it is modal: a scrim over the whole area takes the taps around the panel, and the area
+// (`modal`) lifts itself over the player's action bar.
 Item {
     id: root
 
     property QtObject element
     property QtObject player
+    readonly property bool modal: element ? element.visible : false
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.modal
+        color: Theme.scrim
+        MouseArea { anchors.fill: parent }
+    }
 
     AlertPanel {
         element: root.element

@@ -12,12 +12,22 @@ Item {
     property QtObject elements
     // The PeriodPlayView.
     property QtObject player
+    // An element of the area asks something (an alert stands): nothing outside it takes taps.
+    readonly property bool modal: {
+        for (let i = 0; i < slots.count; ++i) {
+            const slot = slots.itemAt(i)
+            if (slot && slot.item && slot.item.modal === true)
+                return true
+        }
+        return false
+    }
 
     function delegateFile(kind) {
         return Qt.resolvedUrl(kind.charAt(0).toUpperCase() + kind.slice(1) + "Element.qml")
     }
 
     Repeater {
+        id: slots
         model: area.elements
 
         delegate: Loader {

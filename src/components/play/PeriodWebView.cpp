@@ -1,6 +1,7 @@
 #include "components/play/PeriodWebView.h"
 
 #include "components/play/WebViewElement.h"
+#include "platform/WebEngineSandbox.h"
 #include "views/PeriodPlayView.h"
 
 #include <QtMath>
@@ -16,6 +17,10 @@ bool PeriodWebView::show(PeriodPlayView* view, const QString& url, const Content
         return false;
     if (!policy.allowsContent(url)) {
         view->toast(ContentUrlPolicy::RefusedToast);
+        return false;
+    }
+    if (!WebEngineSandbox::webViewsAllowed()) {
+        view->toast(WebEngineSandbox::RefusedToast);
         return false;
     }
     if (!m_web)

@@ -1,8 +1,13 @@
 #include "components/play/WebViewElement.h"
 
+#include "platform/WebEngineSandbox.h"
+
 WebViewElement::WebViewElement(QObject* parent) : PlayElement(QStringLiteral("webView"), parent)
 {
     setVisible(false);
+    // Where the web engine cannot start, no page may make a platform view: it would end the
+    // application.
+    m_released = !WebEngineSandbox::webViewsAllowed();
 }
 
 void WebViewElement::loadUrl(const QString& url)

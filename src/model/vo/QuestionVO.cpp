@@ -11,6 +11,7 @@
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
+#include "platform/WebEngineSandbox.h"
 #include "views/PeriodPlayView.h"
 
 QuestionVO::QuestionVO(QObject* parent)
@@ -204,6 +205,10 @@ void QuestionVO::answerContentCreate()
 {
     if (!m_player)
         return;
+    if (!WebEngineSandbox::webViewsAllowed()) {
+        m_player->toast(WebEngineSandbox::RefusedToast);
+        return;
+    }
     if (!m_webView || m_webView->isReleased())
         m_webView = new WebViewElement(this);
     m_webView->setContentPolicy(contentPolicy());

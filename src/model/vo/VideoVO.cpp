@@ -68,6 +68,7 @@ void VideoVO::showAlert(const QString& content, bool failure)
         // caption is, "取消" where the affirmative one is.
         alert->setAlertCancel(RetryCaption);
         alert->setAlertOK(CancelCaption);
+        alert->setCancelEmphasized(true);
         connect(alert, &AlertComponent::cancelTapped, this, &VideoVO::retryHandler);
         connect(alert, &AlertComponent::okTapped, this, &VideoVO::cancelHandler);
     } else {

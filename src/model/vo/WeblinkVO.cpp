@@ -71,6 +71,7 @@ void WeblinkVO::netCheck()
         AlertComponent* alert = showAlert(FailureAlertText);
         alert->setAlertCancel(RetryCaption);
         alert->setAlertOK(CancelCaption);
+        alert->setCancelEmphasized(true);
         connect(alert, &AlertComponent::cancelTapped, this, [this, screen] {
             closeAlert();
             screen->setControllerAreaVisible(true);
