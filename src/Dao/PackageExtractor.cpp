@@ -2,6 +2,7 @@
 
 #include "Dao/AnswerFile.h"
 #include "Dao/TreeRemoval.h"
+#include "platform/FreeSpace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <limits>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -360,15 +360,14 @@ bool PackageExtractor::planEntries(Report& report, std::vector<Planned>& planned
 
 bool PackageExtractor::checkSpaceOf(int fd, const QString& targetDir, Report& report)
 {
-    struct statvfs fs;
-    if (::fstatvfs(fd, &fs) != 0) {
+    const std::optional<FreeSpace> space = FreeSpace::ofDescriptor(fd);
+    if (!space) {
         report.error = systemError("statvfs", targetDir);
         report.failure = Failure::WriteError;
         return false;
     }
-    const quint64 unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
-    const quint64 available = quint64(fs.f_bavail) * unit;
-    const quint64 total = quint64(fs.f_blocks) * unit;
+    const quint64 available = space->availableBytes;
+    const quint64 total = space->totalBytes;
     if (fitsInFreeSpace(report.declaredBytes, available, total))
         return true;
     report.error = QStringLiteral("%1 bytes declared, %2 of %3 free in %4")

@@ -11,10 +11,10 @@
 #include "model/vo/GradeVO.h"
 #include "model/vo/SubjectVO.h"
 #include "model/vo/TextBookVO.h"
+#include "platform/FreeSpace.h"
 #include "service/TavoroService.h"
 
 #include <QSignalSpy>
-#include <QStorageInfo>
 #include <QStringEncoder>
 #include <QtTest>
 #include <memory>
@@ -448,7 +448,7 @@ void TestBaseData::packageBeyondTheFreeSpaceIsRefused()
     TestFolders folders;
     // Entries of one byte declaring 4 GiB each, more in all than the file system has free.
     const quint32 declared = 0xFFFFFFFEu;
-    const qint64 count = QStorageInfo(folders.privateFolder()).bytesAvailable() / declared + 2;
+    const qint64 count = qint64(FreeSpace::ofPath(folders.privateFolder())->availableBytes) / declared + 2;
     ZipFixture fixture = basePackage();
     for (qint64 i = 0; i < count; ++i)
         fixture.file(QString("BaseData/big/e%1.bin").arg(i), "x", true);

@@ -10,10 +10,10 @@
 #include "dataOperation/DateStringDispose.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/QuestionVO.h"
+#include "platform/FreeSpace.h"
 #include "service/TavoroService.h"
 
 #include <QSignalSpy>
-#include <QStorageInfo>
 #include <QUrl>
 #include <QtTest>
 #include <fcntl.h>
@@ -662,7 +662,7 @@ void TestLibrary::storageFullLeavesNoPlan()
             ServiceResultEvent::DownloadDataStatus, &view, "fill", [&](ServiceResultEvent&) {
                 QFile f(filler);
                 if (f.open(QIODevice::WriteOnly))
-                    f.write(QByteArray(QStorageInfo(docs).bytesAvailable() - 256 * 1024, 'x'));
+                    f.write(QByteArray(qint64(FreeSpace::ofPath(docs)->availableBytes) - 256 * 1024, 'x'));
             });
         const QByteArray package = ZipFixture()
                                        .file("F.xml", planXml("F", "full"))
@@ -726,7 +726,7 @@ void TestLibrary::packageBeyondTheFreeSpaceIsRefused()
     // A small package whose entries declare 4 GiB each, more in all than the documents' file system
     // has free.
     const quint32 declared = 0xFFFFFFFEu;
-    const qint64 count = QStorageInfo(docs).bytesAvailable() / declared + 2;
+    const qint64 count = qint64(FreeSpace::ofPath(docs)->availableBytes) / declared + 2;
     ZipFixture fixture;
     fixture.file("B.xml", planXml("B", "bomb"));
     for (qint64 i = 0; i < count; ++i)

@@ -2,10 +2,10 @@
 #include "Dao/TreeRemoval.h"
 #include "ZipFixture.h"
 
+#include "platform/FreeSpace.h"
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -344,10 +344,9 @@ void TestPackageExtractor::entryInflatingPastItsDeclaredSizeStops()
 void TestPackageExtractor::declaredSizesBeyondTheFreeSpaceWriteNothing()
 {
     QTemporaryDir target;
-    QStorageInfo storage(target.path());
     // Entries of one byte that declare 4 GiB each, together more than the file system has free.
     const quint32 declared = 0xFFFFFFFEu;
-    const qint64 count = storage.bytesAvailable() / declared + 2;
+    const qint64 count = qint64(FreeSpace::ofPath(target.path())->availableBytes) / declared + 2;
     ZipFixture fixture;
     for (qint64 i = 0; i < count; ++i)
         fixture.file(QString("e%1.bin").arg(i), "x", true);

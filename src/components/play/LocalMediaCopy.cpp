@@ -1,6 +1,7 @@
 #include "components/play/LocalMediaCopy.h"
 
 #include "Dao/HttpConnect.h"
+#include "platform/FreeSpace.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStorageInfo>
 #include <QTemporaryFile>
 
 namespace {
@@ -73,8 +73,8 @@ void LocalMediaCopy::take()
     }
     if (m_file->pos() - m_checkedAt >= CheckEveryBytes) {
         m_checkedAt = m_file->pos();
-        const QStorageInfo storage(QFileInfo(m_file->fileName()).absolutePath());
-        if (storage.isValid() && storage.bytesAvailable() < KeepFreeBytes)
+        const std::optional<FreeSpace> space = FreeSpace::ofDescriptor(m_file->handle());
+        if (space && space->availableBytes < quint64(KeepFreeBytes))
             fail(QStringLiteral("no room for a copy of the medium"));
     }
 }
