@@ -529,7 +529,12 @@ void TestLibrary::scanDuringExtraction()
     const QStringList staging = GetDownloadDataHttpResult::activeStagingFolders();
     QCOMPARE(staging.size(), 1);
 
-    // The plan is placed from the event loop only, so this scan runs while it is being written.
+    // The staging folder is made on a pool thread; waiting for it without the event loop keeps
+    // the extraction from going on, since the plan is placed from the event loop only, so this
+    // scan runs while it is being written.
+    QDeadlineTimer made(10000);
+    while (!QFileInfo(staging.first()).isDir() && !made.hasExpired())
+        QThread::msleep(5);
     DownloadDataObtain during(&view);
     QCOMPARE(during.getDownPlanClassItemList()->count(), 0);
     QVERIFY(!during.getDownloadCourseData("LP8"));
