@@ -4,16 +4,12 @@
 #include "components/ClassesItemComponent.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/ObservableList.h"
+#include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
 #include "platform/Device.h"
 #include "platform/LocalStore.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
-
-namespace {
-const QString kStoreName = QStringLiteral("userData");
-const QString kUserKey = QStringLiteral("user");
-} // namespace
 
 TavoroView::TavoroView(QObject* parent)
     : View(QStringLiteral("TavoroView"), parent), m_navItemGroup(new ElementList(this)),
@@ -25,19 +21,10 @@ TavoroView::TavoroView(QObject* parent)
 
 TavoroView::~TavoroView() = default;
 
-LocalStore* TavoroView::store() const
-{
-    return LocalStore::open(kStoreName);
-}
-
 void TavoroView::open()
 {
     m_service = new TavoroService(this, this);
-    if (LocalStore* s = store()) {
-        // Registering again changes nothing; it only makes sure the record can be read.
-        UserVO::registerTypeTags(s);
-        m_user = s->readAs<UserVO>(kUserKey);
-    }
+    m_user = UserRecord::read();
     if (!m_user)
         m_user = new UserVO(this);
     addEventListener(ServiceResultEvent::BaseDataStatus, this, &TavoroView::baseDataHandler);
@@ -349,8 +336,8 @@ void TavoroView::notOpenCloseHandler()
 
 void TavoroView::storeUser()
 {
-    if (LocalStore* s = store(); s && m_user)
-        s->set(kUserKey, m_user);
+    if (m_user)
+        UserRecord::save(m_user);
 }
 
 void TavoroView::ownerCenterHandler()
