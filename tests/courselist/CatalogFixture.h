@@ -1,15 +1,17 @@
 #pragma once
 
 #include "Dao/HttpConnect.h"
+#include "FixedNetworkInterfaces.h"
 #include "RecordingServer.h"
+#include "TestDevice.h"
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "service/TavoroService.h"
 #include "views/Navigator.h"
 #include "views/PrepareClassView.h"
@@ -51,7 +53,7 @@ struct CatalogFixture
         Platform::setDevice(&device);
         Platform::setNetworkInterfaces(&network);
         setNetwork(QStringLiteral("wifi"));
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         TavoroView::STATIC_CONSENT_EXP = 0;
         // A version file that announces nothing new, unless a test says otherwise.
         server.setAnswer(TavoroService::CheckUpdatePath,
@@ -74,7 +76,7 @@ struct CatalogFixture
     ~CatalogFixture()
     {
         settle();
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         Platform::setNetworkInterfaces(nullptr);
         Platform::setDevice(nullptr);
     }

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "Dao/HttpConnect.h"
+#include "FixedNetworkInterfaces.h"
 #include "RecordingServer.h"
 #include "ScreenProbe.h"
+#include "TestDevice.h"
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "platform/XmppConnection.h"
 #include "service/TavoroService.h"
 #include "views/LoginView.h"
@@ -48,7 +50,7 @@ struct LoginFixture
         Platform::setDevice(&device);
         network.list = {{QStringLiteral("wifi"), QStringLiteral("wlan0"), true}};
         Platform::setNetworkInterfaces(&network);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         LoginView::STATIC_CONSENT_EXPS = 1;
         server.setDefaultAnswer(RecordingServer::Answer::text(QStringLiteral("{}")));
 
@@ -67,7 +69,7 @@ struct LoginFixture
         nav.reset(QStringLiteral("TavoroView"));
         waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         Platform::setNetworkInterfaces(nullptr);
         Platform::setDevice(nullptr);
     }
@@ -100,7 +102,7 @@ struct LoginFixture
         store->set(QStringLiteral("user"), user);
         store->write();
         // What the next run reads comes from the file.
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
     }
 
     LoginView* openLogin()

@@ -3,13 +3,14 @@
 #include "../library/LibraryFixture.h"
 #include "Dao/HttpConnect.h"
 #include "RecordingServer.h"
+#include "TestDevice.h"
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "components/ToastLabelComponent.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "views/DeleteDownloadCourseView.h"
 #include "views/DownloadView.h"
 #include "views/Navigator.h"
@@ -45,7 +46,7 @@ struct ScreenFixture
         s.baseUrl = server.baseUrl();
         Platform::setSettings(s);
         Platform::setDevice(&device);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
 
         nav.setOpensWithoutPage(true);
         nav.registerScreen(QStringLiteral("DownloadView"), QStringLiteral("qrc:/DownloadView.qml"),
@@ -69,7 +70,7 @@ struct ScreenFixture
     {
         settle();
         nav.reset(QStringLiteral("LoginView"));
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         Platform::setDevice(nullptr);
     }
 
@@ -149,7 +150,7 @@ struct ScreenFixture
     // The record as the next run reads it from the store's file.
     static QStringList storedHistoryIds()
     {
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         auto* user = store()->readAs<UserVO>(QStringLiteral("user"));
         return user ? historyIds(user) : QStringList{QStringLiteral("<no record>")};
     }

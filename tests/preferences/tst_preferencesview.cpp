@@ -3,6 +3,7 @@
 #include "RecordingServer.h"
 #include "ScreenProbe.h"
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "service/TavoroService.h"
@@ -101,7 +102,7 @@ struct PreferencesFixture
         Settings s = Platform::settings();
         s.baseUrl = server.baseUrl();
         Platform::setSettings(s);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         store = LocalStore::open(kStore);
         UserVO::registerTypeTags(store);
         nav.setOpensWithoutPage(true);
@@ -114,7 +115,7 @@ struct PreferencesFixture
         nav.reset("Below");
         waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
     }
 
     // A record as the login screen creates it; `stage` chosen when given.
@@ -457,7 +458,7 @@ void TestPreferencesView::backKeepsChangesAcrossRuns()
     QCOMPARE(saved(f.user()), QStringLiteral("C0001/10002/E201/GO011"));
 
     // The application closes and starts again.
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     f.store = LocalStore::open(kStore);
     UserVO::registerTypeTags(f.store);
     QCOMPARE(saved(f.user()), QStringLiteral("C0001/10002/E201/GO011"));

@@ -2,7 +2,9 @@
 
 #include "Dao/HttpConnect.h"
 #include "RecordingServer.h"
+#include "TestDevice.h"
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "components/AnswerPlaceBg.h"
 #include "components/SelectImg.h"
 #include "components/ToastLabelComponent.h"
@@ -12,7 +14,6 @@
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "service/TavoroService.h"
 #include "views/Navigator.h"
 #include "views/PeriodPlayView.h"
@@ -44,7 +45,7 @@ struct QuestionFixture
         s.baseUrl = server.baseUrl();
         Platform::setSettings(s);
         Platform::setDevice(&device);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         storeUser();
         server.setAnswer(TavoroService::UploadAnswerPath, RecordingServer::Answer::text(QStringLiteral("0")));
         server.setAnswer(TavoroService::UploadMarkPath, RecordingServer::Answer::text(QStringLiteral("0")));
@@ -67,7 +68,7 @@ struct QuestionFixture
     ~QuestionFixture()
     {
         settle();
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         Platform::setDevice(nullptr);
     }
 

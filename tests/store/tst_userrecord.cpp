@@ -1,4 +1,5 @@
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
@@ -88,13 +89,13 @@ private:
 
 void TestUserRecord::init()
 {
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     m_folders = std::make_unique<TestFolders>();
 }
 
 void TestUserRecord::cleanup()
 {
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_folders.reset();
 }
@@ -103,7 +104,7 @@ void TestUserRecord::recordWrittenInAnEarlierRunIsReadWithoutRegisteringFirst()
 {
     UserRecord::save(signedIn({QStringLiteral("plan-1")}));
     QVERIFY(UserRecord::store()->write());
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
 
     // A new run whose first reader is not the login screen: the type tags come with the accessor.
     const UserVO* user = UserRecord::read();

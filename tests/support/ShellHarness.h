@@ -13,8 +13,8 @@
 
 #include "QmlTestWindow.h"
 #include "Tavoro.h"
+#include "TestDevice.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "views/Navigator.h"
 #include "views/View.h"
 
