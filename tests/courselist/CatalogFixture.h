@@ -6,6 +6,7 @@
 #include "TestDevice.h"
 #include "TestFolders.h"
 #include "TestStores.h"
+#include "WaitUntil.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/UserVO.h"
@@ -34,7 +35,7 @@
 // real store "userData" and folders of the test's own, the base data present, a device double and
 // a recording server on 127.0.0.1 as the web server. The screens of other parts of the application
 // are stand-ins that only show where navigation went.
-struct CatalogFixture
+struct CatalogFixture : EventLoopWaits
 {
     struct Plan
     {
@@ -253,17 +254,6 @@ struct CatalogFixture
     TavoroView* courseList() const { return qobject_cast<TavoroView*>(nav.currentView()); }
     PrepareClassView* detail() const { return qobject_cast<PrepareClassView*>(nav.currentView()); }
 
-    // Runs the event loop until `done` holds; false after `timeoutMs`. Returns as soon as it holds.
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
-    }
     // Every request started so far has ended, and every package it brought has been written.
     static bool settle()
     {

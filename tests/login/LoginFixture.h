@@ -7,6 +7,7 @@
 #include "TestDevice.h"
 #include "TestFolders.h"
 #include "TestStores.h"
+#include "WaitUntil.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
@@ -40,7 +41,7 @@ enum class RecordState
 // a recording server; the screens it forwards to are plain stand-ins. The device, the network
 // interface list and the settings are the test's. Every test starts a new run of the store and
 // with the update check already asked for, unless it says otherwise.
-struct LoginFixture
+struct LoginFixture : EventLoopWaits
 {
     LoginFixture()
     {
@@ -130,16 +131,6 @@ struct LoginFixture
     // Toasts over the screen on top.
     QStringList toasts() const { return ScreenProbe::toasts(nav.currentView()); }
 
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
-    }
     // Lets the event loop run for `ms`, for what must not happen in that time.
     static void idle(int ms) { QTest::qWait(ms); }
 

@@ -6,6 +6,7 @@
 #include "TestDevice.h"
 #include "TestFolders.h"
 #include "TestStores.h"
+#include "WaitUntil.h"
 #include "components/ToastLabelComponent.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/UserVO.h"
@@ -32,7 +33,7 @@
 // The screens of other parts of the application
 // are stand-ins that only show where navigation went, with what; a stand-in for the course detail
 // screen holds the course it was given, as the real one does.
-struct ScreenFixture
+struct ScreenFixture : EventLoopWaits
 {
     struct Arrival
     {
@@ -180,16 +181,6 @@ struct ScreenFixture
         return arrivals.isEmpty() ? nullptr : qobject_cast<CourseVO*>(arrivals.last().data.value<QObject*>());
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
-    }
     static bool settle()
     {
         return waitUntil([] { return HttpConnect::requestsInFlight() == 0; });

@@ -4,6 +4,7 @@
 #include "ScreenProbe.h"
 #include "TestFolders.h"
 #include "TestStores.h"
+#include "WaitUntil.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "service/TavoroService.h"
@@ -21,17 +22,6 @@ const QString kStore = QStringLiteral("userData");
 const QString kLogin = QStringLiteral("LoginView");
 const QString kPreferences = QStringLiteral("PreferencesView");
 const QString kCourseList = QStringLiteral("TavoroView");
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // The current selection as "stage name|subject name|edition name|volume name", "-" for no code.
 QString selection(const UserVO* user)
@@ -113,7 +103,7 @@ struct PreferencesFixture
     ~PreferencesFixture()
     {
         nav.reset("Below");
-        waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
+        waitUntil([] { return HttpConnect::requestsInFlight() == 0; }, 10000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TestStores::resetAll();
     }
@@ -206,7 +196,7 @@ void TestPreferencesView::firstUseFetchesPackage()
     QCOMPARE(ScreenProbe::toasts(view), QStringList{TavoroService::BaseDataToast});
     QVERIFY(!view->ready());
     QCOMPARE(view->channelGroup()->count(), 0);
-    QVERIFY(waitUntil([view] { return view->ready(); }));
+    QVERIFY(waitUntil([view] { return view->ready(); }, 10000));
     QCOMPARE(f.server.requestsTo(TavoroService::BaseDataPath).size(), 1);
 
     // The first stage, its first subject and that subject's first edition; no volume, no mark.
@@ -377,7 +367,7 @@ void TestPreferencesView::tapsIgnoredOutsideChoosing()
     view->GradeSelected(&stray);
     QCOMPARE(f.user()->userSubjectArray()->count(), 0);
     f.server.openGate("go");
-    QVERIFY(waitUntil([view] { return view->ready(); }));
+    QVERIFY(waitUntil([view] { return view->ready(); }, 10000));
     // A label of one group tapped as another, or a label of no group, changes nothing.
     view->GradeSelected(PreferencesView::labelOf(view->subjectGroup(), "10002"));
     view->GradeSelected(&stray);
@@ -474,7 +464,7 @@ void TestPreferencesView::packageUnobtainable()
     UserVO* user = f.makeUser("C0001");
     user->userSubjectArray()->append(combination("C0001", "10002", "E201", "GO011"));
     PreferencesView* view = f.open();
-    QVERIFY(waitUntil([] { return HttpConnect::requestsInFlight() == 0; }));
+    QVERIFY(waitUntil([] { return HttpConnect::requestsInFlight() == 0; }, 10000));
     QVERIFY(ScreenProbe::toasts(view).contains(HttpConnect::FailureToast));
     QVERIFY(!view->ready());
     QCOMPARE(view->channelGroup()->count() + view->subjectGroup()->count(), 0);
