@@ -92,21 +92,38 @@ QString optionName(const QString& arg)
     return name.mid(name.startsWith(QLatin1String("--")) ? 2 : 1);
 }
 
+struct ParseProblem
+{
+    // The argument at fault (the end of the arguments when no single one is).
+    qsizetype at;
+    QString text;
+};
+
 // Why the parser refused `args`, told by the argument at fault as the user typed it.
-QString parseProblem(const QCommandLineParser& parser, const Options& options, const QStringList& args)
+ParseProblem parseProblem(const QCommandLineParser& parser, const Options& options, const QStringList& args)
 {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString unknown = parser.unknownOptionNames().first();
-        for (const QString& arg : args) {
-            if (arg.startsWith(u'-') && optionName(arg) == unknown)
-                return QStringLiteral("unknown option %1").arg(arg.section(u'=', 0, 0));
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (args[i].startsWith(u'-') && optionName(args[i]) == unknown)
+                return {i, QStringLiteral("unknown option %1").arg(args[i].section(u'=', 0, 0))};
         }
     }
     // A value is missing only after the last argument.
     const QString last = args.value(args.size() - 1);
     if (last.startsWith(u'-') && !last.contains(u'=') && options.takesValue(optionName(last)))
-        return last + QStringLiteral(" needs a value");
-    return parser.errorText();
+        return {args.size() - 1, last + QStringLiteral(" needs a value")};
+    return {args.size(), parser.errorText()};
+}
+
+// Where the help is asked for first ("--help", "--help=..." or "-h").
+qsizetype helpAt(const QStringList& args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("-h") || args[i].section(u'=', 0, 0) == QLatin1String("--help"))
+            return i;
+    }
+    return args.size();
 }
 
 // The invocation, or the exit code when there is nothing to run: 0 after the help, 2 for a command
@@ -120,12 +137,16 @@ std::variant<Invocation, int> parseCommandLine(const QStringList& args)
     parser.addOptions(
         {options.help, options.json, options.apply, options.now, options.appVersion, options.id});
     const bool parsed = parser.parse(args);
-    if (parser.isSet(options.help)) {
+    // The arguments are taken in order: the help, or the first fault before it.
+    const QStringList given = args.mid(1);
+    const std::optional<ParseProblem> problem =
+        parsed ? std::nullopt : std::optional(parseProblem(parser, options, given));
+    if (parser.isSet(options.help) && (!problem || helpAt(given) < problem->at)) {
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (!parsed)
-        return usageError(parseProblem(parser, options, args.mid(1)));
+    if (problem)
+        return usageError(problem->text);
 
     Invocation call;
     call.arguments = parser.positionalArguments();
