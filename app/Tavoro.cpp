@@ -1,7 +1,7 @@
 #include "Tavoro.h"
 
+#include "model/vo/UserRecord.h"
 #include "platform/Device.h"
-#include "platform/LocalStore.h"
 #include "views/Navigator.h"
 #include "views/ScreenCatalog.h"
 
@@ -36,7 +36,7 @@ bool Tavoro::start(QQmlApplicationEngine& engine)
         return false;
     // Created: from now on the screen neither dims nor locks, and the user record's store is open.
     m_device->setKeepAwake(true);
-    LocalStore::open(QStringLiteral("userData"));
+    UserRecord::store();
     m_navigator->reset(QString::fromLatin1(ScreenCatalog::FirstScreen));
     trimHeapAfterFirstFrame(engine);
     return true;

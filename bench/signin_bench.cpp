@@ -7,7 +7,9 @@
 //   tavoro_bench_signin --prosody-env FILE [--rounds N]
 //
 // FILE is the env file of tests/support/prosody/prosody-fixture start (its first user signs in).
+#include "FixedNetworkInterfaces.h"
 #include "SilentXmppServer.h"
+#include "TestStores.h"
 #include "UiStallProbe.h"
 
 #include "components/ToastLabelComponent.h"
@@ -139,7 +141,7 @@ public:
         s.xmppDomain = server.domain;
         s.xmppCaFile = server.caFile;
         Platform::setSettings(s);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         m_nav.reset(QStringLiteral("LoginView"));
         return qobject_cast<LoginView*>(m_nav.currentView());
     }

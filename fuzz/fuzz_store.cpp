@@ -2,6 +2,7 @@
 // A file the store cannot read is kept aside unchanged; one it reads is written back, and that
 // writing read and written again gives the same bytes.
 #include "FuzzSupport.h"
+#include "TestStores.h"
 
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
@@ -20,7 +21,7 @@ QByteArray contentOf(const QString& path)
 // Opens the store as a new run does and writes it back; the file's content after.
 QByteArray openAndWrite(const QString& path)
 {
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     LocalStore* store = LocalStore::open(QStringLiteral("userData"));
     FUZZ_CHECK(store && store->filePath() == path,
                QStringLiteral("store at ") + (store ? store->filePath() : "?"));
@@ -28,7 +29,7 @@ QByteArray openAndWrite(const QString& path)
     static_cast<void>(store->readAs<UserVO>(QStringLiteral("user")));
     FUZZ_CHECK(store->write(), QStringLiteral("a store read from its file could not be written"));
     const QByteArray written = contentOf(path);
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     return written;
 }
 
@@ -47,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(input) == input.size(), path);
     }
 
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     LocalStore* store = LocalStore::open(QStringLiteral("userData"));
     UserVO::registerTypeTags(store);
     static_cast<void>(store->read(QStringLiteral("user")));
     const QStringList aside =
         QDir(folders.privateFolder())
             .entryList({QStringLiteral("userData.store.json.unreadable-*")}, QDir::Files);
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     if (!aside.isEmpty()) {
         FUZZ_CHECK(aside.size() == 1 && !QFile::exists(path),
                    QStringLiteral("kept aside: ") + aside.join(", "));

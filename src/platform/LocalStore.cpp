@@ -206,13 +206,6 @@ LocalStore* LocalStore::open(const QString& name)
     return store;
 }
 
-void LocalStore::resetAllForTests()
-{
-    const QHash<QString, QPointer<LocalStore>> stores = std::exchange(registry(), {});
-    for (const QPointer<LocalStore>& store : stores)
-        delete store.data();
-}
-
 LocalStore::LocalStore(const QString& name, QObject* parent)
     : QObject(parent), m_name(name),
       m_path(QDir(Platform::privateFolder()).filePath(name + QStringLiteral(".store.json")))

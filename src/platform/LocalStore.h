@@ -33,10 +33,9 @@ class LocalStore : public QObject
     Q_OBJECT
 public:
     // The store of that name, created on first use (nullptr for a name that is not a plain file name).
+    // The application object owns it; deleting it ends it as a close would (pending changes are
+    // written), and the next open of the name reads the file anew.
     static LocalStore* open(const QString& name);
-    // Ends every store as a close would (pending changes are written) and forgets them, so that the
-    // next open reads the file anew, as in a new run.
-    static void resetAllForTests();
 
     ~LocalStore() override;
 

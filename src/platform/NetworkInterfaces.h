@@ -27,12 +27,3 @@ class QtNetworkInterfaces : public NetworkInterfaces
 public:
     QList<NetworkInterfaceInfo> interfaces() const override;
 };
-
-// A fixed list, for tests and for machines whose interface list says nothing useful.
-class FixedNetworkInterfaces : public NetworkInterfaces
-{
-public:
-    explicit FixedNetworkInterfaces(QList<NetworkInterfaceInfo> list = {}) : list(std::move(list)) {}
-    QList<NetworkInterfaceInfo> interfaces() const override { return list; }
-    QList<NetworkInterfaceInfo> list;
-};

@@ -3,8 +3,8 @@
 #include "Dao/DownloadDataObtain.h"
 #include "components/DownloadClassesItemComponent.h"
 #include "model/vo/CourseVO.h"
+#include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
-#include "platform/LocalStore.h"
 
 DownloadView::DownloadView(QObject* parent) : OfflineLibraryView(QStringLiteral("DownloadView"), parent) {}
 
@@ -28,8 +28,7 @@ void DownloadView::itemClickHandler(QObject* item)
     }
     if (user() && plan->course()) {
         user()->moveToFrontOfHistory(plan->course());
-        if (LocalStore* store = LocalStore::open(QStringLiteral("userData")))
-            store->set(QStringLiteral("user"), user());
+        UserRecord::save(user());
     }
     navigator()->push(QStringLiteral("PrepareClassView"), QVariant::fromValue<QObject*>(course));
 }

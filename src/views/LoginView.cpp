@@ -1,6 +1,7 @@
 #include "views/LoginView.h"
 
 #include "com/networkDetection/NetConnectionDetection.h"
+#include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
 #include "platform/Device.h"
 #include "platform/LocalStore.h"
@@ -9,8 +10,6 @@
 #include "service/TavoroService.h"
 
 namespace {
-const QString kStoreName = QStringLiteral("userData");
-const QString kUserKey = QStringLiteral("user");
 const QString kCourseList = QStringLiteral("TavoroView");
 const QString kPreferences = QStringLiteral("PreferencesView");
 } // namespace
@@ -30,8 +29,7 @@ void LoginView::open()
     m_service = new TavoroService(this, this);
     m_newUser = new UserVO(this);
     // The record can only be read back once the store knows its types.
-    if (LocalStore* store = LocalStore::open(kStoreName))
-        UserVO::registerTypeTags(store);
+    UserRecord::store();
     login1();
 }
 
@@ -43,15 +41,15 @@ void LoginView::backKeyHandler()
 
 void LoginView::login1(const QString& signedInUser)
 {
-    LocalStore* store = LocalStore::open(kStoreName);
+    LocalStore* store = UserRecord::store();
     if (!store)
         return;
-    auto* user = store->readAs<UserVO>(kUserKey);
+    auto* user = store->readAs<UserVO>(UserRecord::Key);
     if (user && !user->channel() && !signedInUser.isEmpty()) {
         // A record without its stage is of no use to anyone, and left in place it would keep every
         // later sign-in on this screen: the one who has just signed in starts afresh instead, as the
         // preferences screen would have made them do.
-        store->remove(kUserKey);
+        store->remove(UserRecord::Key);
         store->clear();
         user = nullptr;
     }
@@ -82,7 +80,7 @@ void LoginView::createUser(LocalStore* store, const QString& userName)
     user->setUserID(userName);
     user->setUserName(userName);
     user->setUserImg(NoUserImg);
-    store->set(kUserKey, user);
+    store->set(UserRecord::Key, user);
     store->write();
 }
 

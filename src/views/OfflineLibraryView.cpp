@@ -3,8 +3,8 @@
 #include "Dao/DownloadDataObtain.h"
 #include "components/OfflineTabComponent.h"
 #include "dataOperation/PopmanagerTip.h"
+#include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
-#include "platform/LocalStore.h"
 
 OfflineLibraryView::OfflineLibraryView(QString screenName, QObject* parent)
     : View(std::move(screenName), parent), m_navItemGroup(new ElementList(this)),
@@ -18,8 +18,7 @@ void OfflineLibraryView::open()
 {
     if (m_open)
         return;
-    if (LocalStore* store = LocalStore::open(QStringLiteral("userData")))
-        m_user = store->readAs<UserVO>(QStringLiteral("user"));
+    m_user = UserRecord::read();
 
     m_tips->toast(this, LoadingToast);
 

@@ -4,19 +4,13 @@
 #include "components/ClassesItemComponent.h"
 #include "dataOperation/TextCut.h"
 #include "model/vo/CourseVO.h"
+#include "model/vo/UserRecord.h"
 #include "platform/Device.h"
 #include "platform/LocalStore.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
 
 #include <utility>
-
-namespace {
-LocalStore* userStore()
-{
-    return LocalStore::open(QStringLiteral("userData"));
-}
-} // namespace
 
 QString OwnerCenterView::shownUserName(const QString& userName)
 {
@@ -38,8 +32,7 @@ void OwnerCenterView::open()
     m_pending = new PendingRequests(m_service, this);
     connect(m_pending, &PendingRequests::waitingChanged, this, &OwnerCenterView::waitingChanged);
 
-    LocalStore* store = userStore();
-    m_user = store ? store->readAs<UserVO>(QStringLiteral("user")) : nullptr;
+    m_user = UserRecord::read();
     if (!m_user) {
         if (navigator())
             navigator()->push(QStringLiteral("LoginView"));
@@ -77,8 +70,7 @@ void OwnerCenterView::historyItem_clickHandler(QObject* card)
     // The uploads made while the plan plays name the front of the history list. The row on this
     // screen stays as it was shown.
     m_user->moveToFrontOfHistory(item->course());
-    if (LocalStore* store = userStore())
-        store->set(QStringLiteral("user"), m_user);
+    UserRecord::save(m_user);
 
     // Unlike the course list, a plan opens here whatever its release text says. This tap
     // supersedes any earlier one whose detail is still on its way.
@@ -145,10 +137,10 @@ void OwnerCenterView::logoutHandler()
 {
     if (!canNavigate())
         return;
-    LocalStore* store = userStore();
-    if (!store || !store->read(QStringLiteral("user")))
+    LocalStore* store = UserRecord::store();
+    if (!store || !store->read(UserRecord::Key))
         return;
-    store->remove(QStringLiteral("user"));
+    store->remove(UserRecord::Key);
     store->clear();
     m_user = nullptr;
     // Nothing of the signed-out user is left to go back to: the login screen stands alone.

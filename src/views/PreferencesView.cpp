@@ -1,5 +1,6 @@
 #include "views/PreferencesView.h"
 
+#include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "service/TavoroService.h"
@@ -7,9 +8,6 @@
 #include <memory>
 
 namespace {
-const QString kStoreName = QStringLiteral("userData");
-const QString kUserKey = QStringLiteral("user");
-
 // Codes match only when there is a code: an entry without one is never the one in use.
 bool sameCode(const QString& a, const QString& b)
 {
@@ -67,8 +65,7 @@ PreferencesView::~PreferencesView() = default;
 
 void PreferencesView::open()
 {
-    LocalStore* store = LocalStore::open(kStoreName);
-    m_user = store ? store->readAs<UserVO>(kUserKey) : nullptr;
+    m_user = UserRecord::read();
     if (!m_user) {
         // Nobody is signed in (the record went while this screen was below another): sign in first.
         if (Navigator* nav = navigator())
@@ -353,8 +350,7 @@ void PreferencesView::submitHandler()
         grade->setSubjectID(last->subjectID());
         grade->setTextBookID(last->textBookID());
     }
-    if (LocalStore* store = LocalStore::open(kStoreName))
-        store->set(kUserKey, m_user);
+    UserRecord::save(m_user);
     if (Navigator* nav = navigator())
         nav->push(QStringLiteral("TavoroView"));
 }
@@ -379,8 +375,8 @@ ChoiceLabel* PreferencesView::labelOf(const ElementList* group, const QString& c
 
 void PreferencesView::dropDamagedRecord()
 {
-    if (LocalStore* store = LocalStore::open(kStoreName)) {
-        store->remove(kUserKey);
+    if (LocalStore* store = UserRecord::store()) {
+        store->remove(UserRecord::Key);
         store->clear();
     }
     m_user = nullptr;

@@ -4,6 +4,7 @@
 #include "components/ClassesItemComponent.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/ObservableList.h"
+#include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
 #include "platform/Device.h"
 #include "platform/LocalStore.h"
@@ -11,11 +12,6 @@
 #include "service/TavoroService.h"
 
 #include <utility>
-
-namespace {
-const QString kStoreName = QStringLiteral("userData");
-const QString kUserKey = QStringLiteral("user");
-} // namespace
 
 TavoroView::TavoroView(QObject* parent)
     : View(QStringLiteral("TavoroView"), parent), m_navItemGroup(new ElementList(this)),
@@ -27,21 +23,12 @@ TavoroView::TavoroView(QObject* parent)
 
 TavoroView::~TavoroView() = default;
 
-LocalStore* TavoroView::store() const
-{
-    return LocalStore::open(kStoreName);
-}
-
 void TavoroView::open()
 {
     m_service = new TavoroService(this, this);
     m_pending = new PendingRequests(m_service, this);
     connect(m_pending, &PendingRequests::waitingChanged, this, &TavoroView::waitingChanged);
-    if (LocalStore* s = store()) {
-        // Registering again changes nothing; it only makes sure the record can be read.
-        UserVO::registerTypeTags(s);
-        m_user = s->readAs<UserVO>(kUserKey);
-    }
+    m_user = UserRecord::read();
     if (!m_user)
         m_user = new UserVO(this);
     addEventListener(ServiceResultEvent::BaseDataStatus, this, &TavoroView::baseDataHandler);
@@ -359,8 +346,8 @@ void TavoroView::notOpenCloseHandler()
 
 void TavoroView::storeUser()
 {
-    if (LocalStore* s = store(); s && m_user)
-        s->set(kUserKey, m_user);
+    if (m_user)
+        UserRecord::save(m_user);
 }
 
 void TavoroView::ownerCenterHandler()

@@ -171,7 +171,6 @@ private:
                            const QString& grade);
     void showUpdate(const QString& content, const QString& url);
     void storeUser();
-    LocalStore* store() const;
     QList<UserSubjectVO*> combinations() const;
     QString currentChannelCode() const;
 

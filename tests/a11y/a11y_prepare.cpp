@@ -4,6 +4,7 @@
 //                                                         the history and one in the offline library
 //   a11y_prepare --data-dir D --documents-dir E history  prints the stored history IDs, one a line
 //                                                         ("<no record>" when the store holds none)
+#include "TestStores.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/Platform.h"
@@ -104,6 +105,6 @@ int main(int argc, char* argv[])
         rc = setup();
     else if (command == QLatin1String("history"))
         rc = history();
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     return rc;
 }

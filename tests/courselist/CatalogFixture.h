@@ -1,15 +1,18 @@
 #pragma once
 
 #include "Dao/HttpConnect.h"
+#include "FixedNetworkInterfaces.h"
 #include "RecordingServer.h"
+#include "TestDevice.h"
 #include "TestFolders.h"
+#include "TestStores.h"
+#include "WaitUntil.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "service/TavoroService.h"
 #include "views/Navigator.h"
 #include "views/PrepareClassView.h"
@@ -32,7 +35,7 @@
 // real store "userData" and folders of the test's own, the base data present, a device double and
 // a recording server on 127.0.0.1 as the web server. The screens of other parts of the application
 // are stand-ins that only show where navigation went.
-struct CatalogFixture
+struct CatalogFixture : EventLoopWaits
 {
     struct Plan
     {
@@ -51,7 +54,7 @@ struct CatalogFixture
         Platform::setDevice(&device);
         Platform::setNetworkInterfaces(&network);
         setNetwork(QStringLiteral("wifi"));
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         TavoroView::STATIC_CONSENT_EXP = 0;
         // A version file that announces nothing new, unless a test says otherwise.
         server.setAnswer(TavoroService::CheckUpdatePath,
@@ -74,7 +77,7 @@ struct CatalogFixture
     ~CatalogFixture()
     {
         settle();
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         Platform::setNetworkInterfaces(nullptr);
         Platform::setDevice(nullptr);
     }
@@ -251,17 +254,6 @@ struct CatalogFixture
     TavoroView* courseList() const { return qobject_cast<TavoroView*>(nav.currentView()); }
     PrepareClassView* detail() const { return qobject_cast<PrepareClassView*>(nav.currentView()); }
 
-    // Runs the event loop until `done` holds; false after `timeoutMs`. Returns as soon as it holds.
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
-    }
     // Every request started so far has ended, and every package it brought has been written.
     static bool settle()
     {

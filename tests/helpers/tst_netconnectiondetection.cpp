@@ -1,3 +1,4 @@
+#include "FixedNetworkInterfaces.h"
 #include "com/networkDetection/NetConnectionDetection.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "Dao/HttpConnect.h"
+#include "FixedNetworkInterfaces.h"
 #include "RecordingServer.h"
 #include "ScreenProbe.h"
+#include "TestDevice.h"
 #include "TestFolders.h"
+#include "TestStores.h"
+#include "WaitUntil.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "platform/XmppConnection.h"
 #include "service/TavoroService.h"
 #include "views/LoginView.h"
@@ -38,7 +41,7 @@ enum class RecordState
 // a recording server; the screens it forwards to are plain stand-ins. The device, the network
 // interface list and the settings are the test's. Every test starts a new run of the store and
 // with the update check already asked for, unless it says otherwise.
-struct LoginFixture
+struct LoginFixture : EventLoopWaits
 {
     LoginFixture()
     {
@@ -48,7 +51,7 @@ struct LoginFixture
         Platform::setDevice(&device);
         network.list = {{QStringLiteral("wifi"), QStringLiteral("wlan0"), true}};
         Platform::setNetworkInterfaces(&network);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         LoginView::STATIC_CONSENT_EXPS = 1;
         server.setDefaultAnswer(RecordingServer::Answer::text(QStringLiteral("{}")));
 
@@ -67,7 +70,7 @@ struct LoginFixture
         nav.reset(QStringLiteral("TavoroView"));
         waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         Platform::setNetworkInterfaces(nullptr);
         Platform::setDevice(nullptr);
     }
@@ -100,7 +103,7 @@ struct LoginFixture
         store->set(QStringLiteral("user"), user);
         store->write();
         // What the next run reads comes from the file.
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
     }
 
     LoginView* openLogin()
@@ -128,16 +131,6 @@ struct LoginFixture
     // Toasts over the screen on top.
     QStringList toasts() const { return ScreenProbe::toasts(nav.currentView()); }
 
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
-    }
     // Lets the event loop run for `ms`, for what must not happen in that time.
     static void idle(int ms) { QTest::qWait(ms); }
 

@@ -1,5 +1,6 @@
 #include "LoginFixture.h"
-#include "platform/ScriptedXmppConnection.h"
+#include "ScriptedXmppConnection.h"
+#include "TestStores.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -227,7 +228,7 @@ void TestLoginView::signInCreatesRecordWrittenAtOnce()
 
     // The record as the next run reads it.
     f.nav.reset(kCourseList);
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     LocalStore* store = LocalStore::open(QStringLiteral("userData"));
     UserVO::registerTypeTags(store);
     const UserVO* user = store->readAs<UserVO>(QStringLiteral("user"));

@@ -1,8 +1,10 @@
 #include "BaseDataFixture.h"
 #include "Dao/HttpConnect.h"
+#include "FixedNetworkInterfaces.h"
 #include "RecordingServer.h"
 #include "ShellHarness.h"
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "prosody/ProsodyEnv.h"
@@ -92,14 +94,14 @@ void TestShell::init()
     s.baseUrl = m_server->baseUrl();
     Platform::setSettings(s);
     Platform::setNetworkInterfaces(&m_network);
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     LoginView::STATIC_CONSENT_EXPS = 1;
 }
 
 void TestShell::cleanup()
 {
     ShellHarness::waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     Platform::setNetworkInterfaces(nullptr);
     m_server.reset();
     m_folders.reset();

@@ -3,13 +3,15 @@
 #include "../library/LibraryFixture.h"
 #include "Dao/HttpConnect.h"
 #include "RecordingServer.h"
+#include "TestDevice.h"
 #include "TestFolders.h"
+#include "TestStores.h"
+#include "WaitUntil.h"
 #include "components/ToastLabelComponent.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "views/DeleteDownloadCourseView.h"
 #include "views/DownloadView.h"
 #include "views/Navigator.h"
@@ -31,7 +33,7 @@
 // The screens of other parts of the application
 // are stand-ins that only show where navigation went, with what; a stand-in for the course detail
 // screen holds the course it was given, as the real one does.
-struct ScreenFixture
+struct ScreenFixture : EventLoopWaits
 {
     struct Arrival
     {
@@ -45,7 +47,7 @@ struct ScreenFixture
         s.baseUrl = server.baseUrl();
         Platform::setSettings(s);
         Platform::setDevice(&device);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
 
         nav.setOpensWithoutPage(true);
         nav.registerScreen(QStringLiteral("DownloadView"), QStringLiteral("qrc:/DownloadView.qml"),
@@ -69,7 +71,7 @@ struct ScreenFixture
     {
         settle();
         nav.reset(QStringLiteral("LoginView"));
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         Platform::setDevice(nullptr);
     }
 
@@ -149,7 +151,7 @@ struct ScreenFixture
     // The record as the next run reads it from the store's file.
     static QStringList storedHistoryIds()
     {
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         auto* user = store()->readAs<UserVO>(QStringLiteral("user"));
         return user ? historyIds(user) : QStringList{QStringLiteral("<no record>")};
     }
@@ -179,16 +181,6 @@ struct ScreenFixture
         return arrivals.isEmpty() ? nullptr : qobject_cast<CourseVO*>(arrivals.last().data.value<QObject*>());
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
-    }
     static bool settle()
     {
         return waitUntil([] { return HttpConnect::requestsInFlight() == 0; });

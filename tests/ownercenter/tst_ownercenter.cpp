@@ -1,5 +1,6 @@
 #include "OwnerCenterFixture.h"
 #include "PlanAnswerUpload.h"
+#include "TestStores.h"
 #include "components/ClassesItemComponent.h"
 
 #include <QUrlQuery>
@@ -363,7 +364,7 @@ void TestOwnerCenter::signOut()
     QVERIFY(QFileInfo(f.folders.privateFolder() + "/BaseData").isDir());
 
     // Nothing comes back in the next run.
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     QVERIFY(!ScreenFixture::store()->read("user"));
     f.nav.push("OwnerCenterView");
     QCOMPARE(f.nav.kinds(), (QStringList{"LoginView", "OwnerCenterView", "LoginView"}));

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "FixedNetworkInterfaces.h"
+#include "TestDevice.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/IWebViewExtension.h"
 #include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "views/Navigator.h"
 #include "views/PeriodPlayView.h"
 #include "views/View.h"

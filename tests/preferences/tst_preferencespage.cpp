@@ -3,6 +3,7 @@
 #include "RecordingServer.h"
 #include "ShellHarness.h"
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "views/LoginView.h"
@@ -35,7 +36,7 @@ void TestPreferencesPage::init()
     Settings s = Platform::settings();
     s.baseUrl = m_server->baseUrl();
     Platform::setSettings(s);
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     LoginView::STATIC_CONSENT_EXPS = 1;
     QVERIFY(BaseDataFixture::writeFiles(m_folders->privateFolder()));
     // A record as the first sign-in leaves it, from an earlier run.
@@ -46,13 +47,13 @@ void TestPreferencesPage::init()
     user->setUserName(QStringLiteral("alice"));
     store->set(QStringLiteral("user"), user);
     QVERIFY(store->write());
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
 }
 
 void TestPreferencesPage::cleanup()
 {
     ShellHarness::waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     m_server.reset();
     m_folders.reset();
 }

@@ -3,6 +3,8 @@
 #include "RecordingServer.h"
 #include "ScreenProbe.h"
 #include "TestFolders.h"
+#include "TestStores.h"
+#include "WaitUntil.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "service/TavoroService.h"
@@ -20,17 +22,6 @@ const QString kStore = QStringLiteral("userData");
 const QString kLogin = QStringLiteral("LoginView");
 const QString kPreferences = QStringLiteral("PreferencesView");
 const QString kCourseList = QStringLiteral("TavoroView");
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // The current selection as "stage name|subject name|edition name|volume name", "-" for no code.
 QString selection(const UserVO* user)
@@ -101,7 +92,7 @@ struct PreferencesFixture
         Settings s = Platform::settings();
         s.baseUrl = server.baseUrl();
         Platform::setSettings(s);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         store = LocalStore::open(kStore);
         UserVO::registerTypeTags(store);
         nav.setOpensWithoutPage(true);
@@ -112,9 +103,9 @@ struct PreferencesFixture
     ~PreferencesFixture()
     {
         nav.reset("Below");
-        waitUntil([] { return HttpConnect::requestsInFlight() == 0; });
+        waitUntil([] { return HttpConnect::requestsInFlight() == 0; }, 10000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
     }
 
     // A record as the login screen creates it; `stage` chosen when given.
@@ -205,7 +196,7 @@ void TestPreferencesView::firstUseFetchesPackage()
     QCOMPARE(ScreenProbe::toasts(view), QStringList{TavoroService::BaseDataToast});
     QVERIFY(!view->ready());
     QCOMPARE(view->channelGroup()->count(), 0);
-    QVERIFY(waitUntil([view] { return view->ready(); }));
+    QVERIFY(waitUntil([view] { return view->ready(); }, 10000));
     QCOMPARE(f.server.requestsTo(TavoroService::BaseDataPath).size(), 1);
 
     // The first stage, its first subject and that subject's first edition; no volume, no mark.
@@ -376,7 +367,7 @@ void TestPreferencesView::tapsIgnoredOutsideChoosing()
     view->GradeSelected(&stray);
     QCOMPARE(f.user()->userSubjectArray()->count(), 0);
     f.server.openGate("go");
-    QVERIFY(waitUntil([view] { return view->ready(); }));
+    QVERIFY(waitUntil([view] { return view->ready(); }, 10000));
     // A label of one group tapped as another, or a label of no group, changes nothing.
     view->GradeSelected(PreferencesView::labelOf(view->subjectGroup(), "10002"));
     view->GradeSelected(&stray);
@@ -457,7 +448,7 @@ void TestPreferencesView::backKeepsChangesAcrossRuns()
     QCOMPARE(saved(f.user()), QStringLiteral("C0001/10002/E201/GO011"));
 
     // The application closes and starts again.
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     f.store = LocalStore::open(kStore);
     UserVO::registerTypeTags(f.store);
     QCOMPARE(saved(f.user()), QStringLiteral("C0001/10002/E201/GO011"));
@@ -473,7 +464,7 @@ void TestPreferencesView::packageUnobtainable()
     UserVO* user = f.makeUser("C0001");
     user->userSubjectArray()->append(combination("C0001", "10002", "E201", "GO011"));
     PreferencesView* view = f.open();
-    QVERIFY(waitUntil([] { return HttpConnect::requestsInFlight() == 0; }));
+    QVERIFY(waitUntil([] { return HttpConnect::requestsInFlight() == 0; }, 10000));
     QVERIFY(ScreenProbe::toasts(view).contains(HttpConnect::FailureToast));
     QVERIFY(!view->ready());
     QCOMPARE(view->channelGroup()->count() + view->subjectGroup()->count(), 0);

@@ -2,7 +2,10 @@
 
 #include "Dao/HttpConnect.h"
 #include "RecordingServer.h"
+#include "TestDevice.h"
 #include "TestFolders.h"
+#include "TestStores.h"
+#include "WaitUntil.h"
 #include "components/AnswerPlaceBg.h"
 #include "components/SelectImg.h"
 #include "components/ToastLabelComponent.h"
@@ -12,7 +15,6 @@
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "service/TavoroService.h"
 #include "views/Navigator.h"
 #include "views/PeriodPlayView.h"
@@ -30,7 +32,7 @@
 // signed-in user whose history starts with the plan "LP7", folders of the test's own, and a
 // recording server on 127.0.0.1 as the web server, which answers uploads with "0" unless told
 // otherwise. The course outlives every player screen, as it does under the course detail screen.
-struct QuestionFixture
+struct QuestionFixture : EventLoopWaits
 {
     struct Toast
     {
@@ -44,7 +46,7 @@ struct QuestionFixture
         s.baseUrl = server.baseUrl();
         Platform::setSettings(s);
         Platform::setDevice(&device);
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         storeUser();
         server.setAnswer(TavoroService::UploadAnswerPath, RecordingServer::Answer::text(QStringLiteral("0")));
         server.setAnswer(TavoroService::UploadMarkPath, RecordingServer::Answer::text(QStringLiteral("0")));
@@ -67,7 +69,7 @@ struct QuestionFixture
     ~QuestionFixture()
     {
         settle();
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         Platform::setDevice(nullptr);
     }
 
@@ -170,16 +172,6 @@ struct QuestionFixture
         return record(request).value(QStringLiteral("resourceID")).toString();
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
-    }
     static bool settle()
     {
         return waitUntil([] { return HttpConnect::requestsInFlight() == 0; });

@@ -3,6 +3,7 @@
 // the application's handlers read what it sends.
 #include "ScreenProbe.h"
 #include "TestFolders.h"
+#include "WaitUntil.h"
 
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/HttpConnect.h"
@@ -51,23 +52,14 @@ const QString NotStarted = QStringLiteral("5f6e7d8c-9b0a-4c1d-a2e3-f4a5b6c7d8e9"
 const QString NewerFormat = QStringLiteral("a0b1c2d3-e4f5-4607-8899-aabbccddeeff");
 const QString Flawed = QStringLiteral("d2e3f4a5-b6c7-4d8e-9f00-112233445566");
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 bool settled()
 {
-    return waitUntil([] {
-        return HttpConnect::requestsInFlight() == 0 && !GetBaseDataHttpResult::isExtracting() &&
-               GetDownloadDataHttpResult::activeStagingFolders().isEmpty();
-    });
+    return waitUntil(
+        [] {
+            return HttpConnect::requestsInFlight() == 0 && !GetBaseDataHttpResult::isExtracting() &&
+                   GetDownloadDataHttpResult::activeStagingFolders().isEmpty();
+        },
+        10000);
 }
 
 // The server as its users start it: its first line tells where it listens.
@@ -134,7 +126,7 @@ struct Screen
         probe->listen(event);
         const int before = probe->count(event);
         call();
-        if (!waitUntil([&] { return probe->count(event) > before; }))
+        if (!waitUntil([&] { return probe->count(event) > before; }, 10000))
             return {};
         return probe->last(event);
     }
@@ -163,7 +155,7 @@ QByteArray get(const QString& url, int* status = nullptr)
 {
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url)));
-    waitUntil([reply] { return reply->isFinished(); });
+    waitUntil([reply] { return reply->isFinished(); }, 10000);
     if (status)
         *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();

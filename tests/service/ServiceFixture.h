@@ -4,6 +4,7 @@
 #include "RecordingServer.h"
 #include "ScreenProbe.h"
 #include "TestFolders.h"
+#include "WaitUntil.h"
 #include "httpresult/GetBaseDataHttpResult.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "platform/Platform.h"
@@ -18,7 +19,7 @@
 #include <memory>
 
 // A screen with its facade, talking to a recording server on 127.0.0.1, in folders of its own.
-struct ServiceFixture
+struct ServiceFixture : EventLoopWaits
 {
     ServiceFixture(const QString& basePath = QString())
     {
@@ -37,18 +38,6 @@ struct ServiceFixture
         settle();
         service.reset();
         view.reset();
-    }
-
-    // Runs the event loop until `done` holds; false after `timeoutMs`. Returns as soon as it holds.
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
     }
 
     // Every request started so far has ended (its handler has run, or the transfer failed), and no

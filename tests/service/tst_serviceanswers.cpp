@@ -1,12 +1,12 @@
 #include "ServiceFixture.h"
 
+#include "TestDevice.h"
 #include "dataOperation/DateStringDispose.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/VersionCompare.h"
 #include "httpresult/CheckUpdateHttpResult.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/ObservableList.h"
-#include "platform/TestDevice.h"
 
 #include <QtTest>
 

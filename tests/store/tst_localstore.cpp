@@ -1,4 +1,5 @@
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 
@@ -268,13 +269,13 @@ private:
 
 void TestLocalStore::init()
 {
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     m_folders = std::make_unique<TestFolders>();
 }
 
 void TestLocalStore::cleanup()
 {
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_folders.reset();
 }
@@ -310,7 +311,7 @@ void TestLocalStore::roundTrip()
         QCOMPARE(item.toObject().value("$type").toString(), QStringLiteral("model.vo.ClassItemVO"));
     QCOMPARE(stored.value("grade").toObject().value("$type").toString(), QStringLiteral("model.vo.GradeVO"));
 
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     QVERIFY(!user);
     auto* reread = openStore()->readAs<UserVO>("user");
     QVERIFY(reread);
@@ -351,7 +352,7 @@ void TestLocalStore::everyOpenerSharesStoreAndRecord()
     QVERIFY(first->write());
 
     // In a new run every opener gets the one record read from storage.
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     LocalStore* store = openStore();
     QObject* record = store->read("user");
     QVERIFY(qobject_cast<UserVO*>(record));
@@ -393,7 +394,7 @@ void TestLocalStore::clearRemovesRecordFromMemoryAndStorage()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!user);
 
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     QCOMPARE(openStore()->read("user"), nullptr);
 
     // Removing the one entry leaves nothing on storage either.
@@ -476,7 +477,7 @@ void TestLocalStore::closeWritesPendingChanges()
     user->channel()->setChannelCode("C0001");
     user->userSubjectArray()->append(combination("10002", "数学"));
 
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     auto* reread = openStore()->readAs<UserVO>("user");
     QVERIFY(reread);
     QCOMPARE(reread->channel()->channelCode(), QStringLiteral("C0001"));
@@ -544,7 +545,7 @@ void TestLocalStore::unreadableFileIsKeptAside()
     // A new record is stored beside it.
     store->set("user", newRecord());
     QVERIFY(store->write());
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     QVERIFY(openStore()->readAs<UserVO>("user"));
     QCOMPARE(folder.entryList({kFileName + ".unreadable-*"}, QDir::Files), aside);
 }
@@ -612,7 +613,7 @@ void TestLocalStore::killedWriterLeavesACompleteRecord()
         QVERIFY(writer.waitForFinished(5000));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
 
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         const auto* user = openStore()->readAs<UserVO>("user");
         const int generation = generationOf(user, kEntries);
         QVERIFY2(
@@ -631,7 +632,7 @@ void TestLocalStore::temporaryFilesOfAKilledWriteAreRemovedAtStart()
 {
     openStore()->set("user", newRecord());
     QVERIFY(openStore()->write());
-    LocalStore::resetAllForTests();
+    TestStores::resetAll();
     const QDir folder(Platform::privateFolder());
     const QStringList left = {kFileName + ".sBBvfP", kFileName + ".Ab3dE9"};
     const QStringList kept = {kFileName + ".unreadable-20240101T000000Z", kFileName + ".bak",

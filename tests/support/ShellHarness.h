@@ -13,8 +13,9 @@
 
 #include "QmlTestWindow.h"
 #include "Tavoro.h"
+#include "TestDevice.h"
+#include "WaitUntil.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "views/Navigator.h"
 #include "views/View.h"
 
@@ -31,7 +32,7 @@
 #include <functional>
 #include <memory>
 
-class ShellHarness
+class ShellHarness : public EventLoopWaits
 {
 public:
     // The device is installed for the run of the harness; density 240 gives a scale factor of 1.
@@ -89,18 +90,6 @@ public:
         QQuickWindow* w = window();
         auto* loader = w ? w->findChild<QQuickItem*>(QStringLiteral("screenLoader")) : nullptr;
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
-    }
-
-    // Runs the event loop until `done` holds; false after `timeoutMs`.
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
     }
 
     // Waits until the screen of `kind` is on top and its page has loaded.

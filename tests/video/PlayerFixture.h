@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Dao/HttpConnect.h"
+#include "FixedNetworkInterfaces.h"
 #include "RecordingServer.h"
+#include "TestDevice.h"
 #include "TestFolders.h"
+#include "TestStores.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/MediaVO.h"
 #include "model/vo/PeriodVO.h"
@@ -11,7 +14,6 @@
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
-#include "platform/TestDevice.h"
 #include "service/TavoroService.h"
 #include "views/PeriodPlayView.h"
 
@@ -37,7 +39,7 @@ struct PlayerFixture
         Platform::setDevice(&device);
         Platform::setNetworkInterfaces(&network);
         setNetwork(QStringLiteral("wifi"));
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         storeUser();
         server.setAnswer(TavoroService::NoteAndAskPath, RecordingServer::Answer::text(QStringLiteral("0")));
         course = new CourseVO;
@@ -49,7 +51,7 @@ struct PlayerFixture
     {
         closePlayer();
         settle();
-        LocalStore::resetAllForTests();
+        TestStores::resetAll();
         Platform::setNetworkInterfaces(nullptr);
         Platform::setDevice(nullptr);
     }

@@ -35,6 +35,20 @@ void sendText(httplib::Response& res, const QString& text)
     res.set_content(text.toStdString(), TextType);
 }
 
+// The page number of a list request; a request without a decimal one is answered 400.
+bool pageNumber(const httplib::Request& req, httplib::Response& res, int* out)
+{
+    bool ok = false;
+    const int n = param(req, "currentpage").toInt(&ok);
+    if (!ok) {
+        res.status = 400;
+        res.set_content("currentpage must be a decimal number\n", TextType);
+        return false;
+    }
+    *out = n;
+    return true;
+}
+
 QString htmlEscaped(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -127,14 +141,23 @@ QString SampleServer::logUpload(const QString& kind, const QString& target, cons
 
 void SampleServer::routes()
 {
-    httplib::Server& s = *m_server;
-    const SampleCatalogue& catalogue = m_catalogue;
+    serveFiles();
+    routeCourses();
+    routeUploads();
+    routePlainFiles();
+    m_server->Get("/", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(indexPage().toStdString(), "text/html; charset=utf-8");
+    });
+}
 
+void SampleServer::serveFiles()
+{
+    httplib::Server& s = *m_server;
     s.set_file_extension_and_mimetype_mapping("flv", "video/x-flv");
     s.set_file_extension_and_mimetype_mapping("MP4", "video/mp4");
     s.set_file_extension_and_mimetype_mapping("swf", "application/x-shockwave-flash");
-    s.set_mount_point("/resource", (catalogue.contentDir() + QStringLiteral("/plans")).toStdString());
-    s.set_mount_point("/web", (catalogue.contentDir() + QStringLiteral("/web")).toStdString());
+    s.set_mount_point("/resource", (m_catalogue.contentDir() + QStringLiteral("/plans")).toStdString());
+    s.set_mount_point("/web", (m_catalogue.contentDir() + QStringLiteral("/web")).toStdString());
 
     if (!m_options.quiet) {
         s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
@@ -142,29 +165,22 @@ void SampleServer::routes()
                          res.status, res.body.size());
         });
     }
+}
 
-    auto page = [](const httplib::Request& req, httplib::Response& res, int* out) {
-        bool ok = false;
-        const int n = param(req, "currentpage").toInt(&ok);
-        if (!ok) {
-            res.status = 400;
-            res.set_content("currentpage must be a decimal number\n", TextType);
-            return false;
-        }
-        *out = n;
-        return true;
-    };
-
+void SampleServer::routeCourses()
+{
+    httplib::Server& s = *m_server;
+    const SampleCatalogue& catalogue = m_catalogue;
     s.Post(R"(/ShopGoods/ajax/learnPlan_learnplanlist_flex\.do)",
-           [&catalogue, page](const httplib::Request& req, httplib::Response& res) {
+           [&catalogue](const httplib::Request& req, httplib::Response& res) {
                int n = 0;
-               if (hasAnswer(req, res) && page(req, res, &n))
+               if (hasAnswer(req, res) && pageNumber(req, res, &n))
                    sendText(res, catalogue.listAnswer({}, n));
            });
     s.Post(R"(/ShopGoods/ajax/learnPlan_learnplanlistapi_flex\.do)",
-           [&catalogue, page](const httplib::Request& req, httplib::Response& res) {
+           [&catalogue](const httplib::Request& req, httplib::Response& res) {
                int n = 0;
-               if (!hasAnswer(req, res) || !page(req, res, &n))
+               if (!hasAnswer(req, res) || !pageNumber(req, res, &n))
                    return;
                const SampleCatalogue::Filter filter{param(req, "channelCode"), param(req, "gradeLevelCode"),
                                                     param(req, "subjectId"), param(req, "textBookId")};
@@ -197,7 +213,11 @@ void SampleServer::routes()
                }
                res.set_content(plan->package.constData(), size_t(plan->package.size()), "application/zip");
            });
+}
 
+void SampleServer::routeUploads()
+{
+    httplib::Server& s = *m_server;
     auto upload = [this](const QString& kind) {
         return [this, kind](const httplib::Request& req, httplib::Response& res) {
             if (hasAnswer(req, res))
@@ -219,9 +239,14 @@ void SampleServer::routes()
                                                                       : QStringLiteral("question"),
                                            QString::fromStdString(req.target), param(req, "answer")));
            });
+}
 
-    // The base data package, the version file and the update page are plain files to the server;
-    // the application asks for them with POST, a browser with GET.
+// The base data package, the version file and the update page are plain files to the server; the
+// application asks for them with POST, a browser with GET.
+void SampleServer::routePlainFiles()
+{
+    httplib::Server& s = *m_server;
+    const SampleCatalogue& catalogue = m_catalogue;
     const auto baseData = [&catalogue](const httplib::Request&, httplib::Response& res) {
         const QByteArray& bytes = catalogue.baseDataPackage();
         res.set_content(bytes.constData(), size_t(bytes.size()), "application/zip");
@@ -240,23 +265,22 @@ void SampleServer::routes()
     };
     s.Get(R"(/download/tvr/APP_Mobile\.html)", updatePage);
     s.Post(R"(/download/tvr/APP_Mobile\.html)", updatePage);
+}
 
-    s.Get("/", [&catalogue](const httplib::Request&, httplib::Response& res) {
-        QString html =
-            QStringLiteral("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-                           "<title>Tavoro sample course server</title></head><body>"
-                           "<h1>Tavoro sample course server</h1><table border=\"1\" cellpadding=\"4\">"
-                           "<tr><th>ID</th><th>name</th><th>stage</th><th>subject</th><th>edition</th>"
-                           "<th>volume</th><th>start (UTC)</th></tr>");
-        for (const SampleCatalogue::Plan& plan : catalogue.plans()) {
-            html +=
-                QStringLiteral("<tr><td><a href=\"resource/%1/cover.png\">%1</a></td><td>%2</td><td>%3</td>"
+QString SampleServer::indexPage() const
+{
+    QString html = QStringLiteral("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+                                  "<title>Tavoro sample course server</title></head><body>"
+                                  "<h1>Tavoro sample course server</h1><table border=\"1\" cellpadding=\"4\">"
+                                  "<tr><th>ID</th><th>name</th><th>stage</th><th>subject</th><th>edition</th>"
+                                  "<th>volume</th><th>start (UTC)</th></tr>");
+    for (const SampleCatalogue::Plan& plan : m_catalogue.plans()) {
+        html += QStringLiteral("<tr><td><a href=\"resource/%1/cover.png\">%1</a></td><td>%2</td><td>%3</td>"
                                "<td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
                     .arg(htmlEscaped(plan.id), htmlEscaped(plan.name), plan.channelCode, plan.subjectId,
                          plan.textBookId, plan.gradeLevelCode, SampleCatalogue::dateText(plan.start));
-        }
-        html += QStringLiteral("</table><p><a href=\"appdata/BaseData.zip\">BaseData.zip</a> · "
-                               "<a href=\"download/tvr/version.json\">version.json</a></p></body></html>");
-        res.set_content(html.toStdString(), "text/html; charset=utf-8");
-    });
+    }
+    html += QStringLiteral("</table><p><a href=\"appdata/BaseData.zip\">BaseData.zip</a> · "
+                           "<a href=\"download/tvr/version.json\">version.json</a></p></body></html>");
+    return html;
 }

@@ -43,6 +43,15 @@ public:
 
 private:
     void routes();
+    // The content folders over GET, and the request log unless quiet.
+    void serveFiles();
+    // The course list pages, the plan detail and the plan package.
+    void routeCourses();
+    // The four uploads, each logged.
+    void routeUploads();
+    void routePlainFiles();
+    // The overview page at "/": the plans of the catalogue and links to the plain files.
+    QString indexPage() const;
     // Appends one line to the upload log and gives the answer text for the upload.
     QString logUpload(const QString& kind, const QString& target, const QString& answer);
 

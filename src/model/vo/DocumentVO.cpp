@@ -1,35 +1,6 @@
 #include "model/vo/DocumentVO.h"
 
-#include "components/AnswerQuestionType.h"
-#include "views/PeriodPlayView.h"
-
-DocumentVO::DocumentVO(QObject* parent) : PeriodVO(parent), m_webView(this) {}
-
-DocumentVO::~DocumentVO() = default;
-
-void DocumentVO::periodPlay()
+DocumentVO::DocumentVO(QObject* parent)
+    : PlanPageVO(QStringLiteral("assets/mini_doc1.png"), QStringLiteral("assets/mini_doc.png"), parent)
 {
-    PeriodVO::periodPlay();
-    PeriodPlayView* screen = player();
-    if (!screen)
-        return;
-    screen->periodPlayGroup()->append(new AnswerQuestionType(TypeText));
-    m_webView.show(screen, periodUrl(), contentPolicy());
-}
-
-QString DocumentVO::showTypePic(bool isPlaying)
-{
-    return isPlaying ? QStringLiteral("assets/mini_doc1.png") : QStringLiteral("assets/mini_doc.png");
-}
-
-void DocumentVO::removePeriod()
-{
-    m_webView.remove();
-    if (PeriodPlayView* screen = player())
-        screen->periodPlayGroup()->clear();
-}
-
-void DocumentVO::stageChange()
-{
-    m_webView.stageChange();
 }

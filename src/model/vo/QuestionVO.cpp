@@ -8,9 +8,7 @@
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"
 #include "httpresult/UploadResultCode.h"
-#include "model/vo/ClassItemVO.h"
-#include "model/vo/UserVO.h"
-#include "platform/LocalStore.h"
+#include "model/vo/UserRecord.h"
 #include "platform/WebEngineSandbox.h"
 #include "views/PeriodPlayView.h"
 
@@ -131,17 +129,7 @@ QString QuestionVO::answerText() const
 
 UploadAnswerContent QuestionVO::uploadRecord() const
 {
-    UploadAnswerContent record;
-    if (LocalStore* store = LocalStore::open(QStringLiteral("userData"))) {
-        UserVO::registerTypeTags(store);
-        if (auto* user = store->readAs<UserVO>(QStringLiteral("user"))) {
-            if (!user->userID().isNull())
-                record.setUserName(user->userID());
-            if (ClassItemVO* plan = user->currentClass(); plan && !plan->id().isNull())
-                record.setLearnPlanId(plan->id());
-        }
-    }
-    record.setResourceID(id());
+    UploadAnswerContent record = UserRecord::uploadRecord(id());
     record.setSubInteractionID(m_resourceID);
     return record;
 }

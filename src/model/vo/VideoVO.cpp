@@ -9,8 +9,7 @@
 #include "dataOperation/PopmanagerTip.h"
 #include "events/ServiceResultEvent.h"
 #include "httpresult/UploadResultCode.h"
-#include "model/vo/UserVO.h"
-#include "platform/LocalStore.h"
+#include "model/vo/UserRecord.h"
 #include "service/UploadAnswerContent.h"
 #include "views/PeriodPlayView.h"
 
@@ -305,17 +304,7 @@ void VideoVO::submit(Editor which)
 
 void VideoVO::fillRecord(UploadAnswerContent& record, const QString& text) const
 {
-    if (LocalStore* store = LocalStore::open(QStringLiteral("userData"))) {
-        UserVO::registerTypeTags(store);
-        if (auto* user = store->readAs<UserVO>(QStringLiteral("user"))) {
-            // What the record lacks stays unset: the server sees null rather than a made-up value.
-            if (!user->userID().isNull())
-                record.setUserName(user->userID());
-            if (ClassItemVO* plan = user->currentClass(); plan && !plan->id().isNull())
-                record.setLearnPlanId(plan->id());
-        }
-    }
-    record.setResourceID(id());
+    record = UserRecord::uploadRecord(id());
     record.setContent(EscapeCodec::escape(text));
 }
 

@@ -9,7 +9,11 @@ class TestDevice : public Device
 public:
     using Device::Device;
 
-    void setKeepAwake(bool on) override { m_keepAwake = on; ++keepAwakeCalls; }
+    void setKeepAwake(bool on) override
+    {
+        m_keepAwake = on;
+        ++keepAwakeCalls;
+    }
     bool keepAwake() const override { return m_keepAwake; }
     int densityClass() const override { return density; }
     QString applicationVersion() const override { return version; }

@@ -1,4 +1,4 @@
-#include "platform/ScriptedXmppConnection.h"
+#include "ScriptedXmppConnection.h"
 
 #include <QTimer>
 

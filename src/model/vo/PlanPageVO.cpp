@@ -1,0 +1,38 @@
+#include "model/vo/PlanPageVO.h"
+
+#include "components/AnswerQuestionType.h"
+#include "views/PeriodPlayView.h"
+
+PlanPageVO::PlanPageVO(QString playingPic, QString otherPic, QObject* parent)
+    : PeriodVO(parent), m_webView(this), m_playingPic(std::move(playingPic)), m_otherPic(std::move(otherPic))
+{
+}
+
+PlanPageVO::~PlanPageVO() = default;
+
+void PlanPageVO::periodPlay()
+{
+    PeriodVO::periodPlay();
+    PeriodPlayView* screen = player();
+    if (!screen)
+        return;
+    screen->periodPlayGroup()->append(new AnswerQuestionType(TypeText));
+    m_webView.show(screen, periodUrl(), contentPolicy());
+}
+
+QString PlanPageVO::showTypePic(bool isPlaying)
+{
+    return isPlaying ? m_playingPic : m_otherPic;
+}
+
+void PlanPageVO::removePeriod()
+{
+    m_webView.remove();
+    if (PeriodPlayView* screen = player())
+        screen->periodPlayGroup()->clear();
+}
+
+void PlanPageVO::stageChange()
+{
+    m_webView.stageChange();
+}
