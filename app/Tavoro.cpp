@@ -1,8 +1,8 @@
 #include "Tavoro.h"
 
+#include "base/Navigator.h"
 #include "platform/Device.h"
 #include "platform/LocalStore.h"
-#include "views/Navigator.h"
 #include "views/ScreenCatalog.h"
 
 #include <QQmlApplicationEngine>

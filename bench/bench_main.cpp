@@ -8,6 +8,8 @@
 #include "BenchData.h"
 
 #include "Dao/DownloadDataObtain.h"
+#include "base/ObservableList.h"
+#include "base/View.h"
 #include "dataOperation/DateStringDispose.h"
 #include "events/ServiceResultEvent.h"
 #include "httpresult/CourseDocumentReader.h"
@@ -15,9 +17,7 @@
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
-#include "views/View.h"
 #include "platform/Platform.h"
 
 #include <benchmark/benchmark.h>

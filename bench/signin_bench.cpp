@@ -10,12 +10,12 @@
 #include "SilentXmppServer.h"
 #include "UiStallProbe.h"
 
+#include "base/Navigator.h"
 #include "components/ToastLabelComponent.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
 #include "views/LoginView.h"
-#include "views/Navigator.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

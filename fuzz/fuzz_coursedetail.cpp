@@ -5,11 +5,11 @@
 #include "FuzzSupport.h"
 
 #include "Dao/DownloadDataObtain.h"
+#include "base/ObservableList.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/CourseDocumentReader.h"
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "dataOperation/PopmanagerTip.h"
 
+#include "base/View.h"
 #include "components/ImageNotice.h"
 #include "components/ToastLabelComponent.h"
-#include "views/View.h"
 
 #include <algorithm>
 

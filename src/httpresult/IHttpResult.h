@@ -5,7 +5,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "views/View.h"
+#include "base/View.h"
 
 // How a request wants its answer.
 enum class AnswerFormat { Text, Bytes };

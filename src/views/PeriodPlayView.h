@@ -1,9 +1,9 @@
 #pragma once
 
-#include "components/ElementList.h"
+#include "base/ElementList.h"
+#include "base/View.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/PeriodVO.h"
-#include "views/View.h"
 
 #include <QPointer>
 #include <QRectF>

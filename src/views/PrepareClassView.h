@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/View.h"
 #include "components/AlertComponent.h"
 #include "model/vo/CourseVO.h"
-#include "views/View.h"
 
 #include <QPointer>
 #include <QString>

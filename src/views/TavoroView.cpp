@@ -1,9 +1,9 @@
 #include "views/TavoroView.h"
 
 #include "Dao/DownloadDataObtain.h"
+#include "base/ObservableList.h"
 #include "components/ClassesItemComponent.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/UserVO.h"
 #include "platform/Device.h"
 #include "platform/LocalStore.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/View.h"
 #include "model/vo/UserVO.h"
 #include "service/TavoroService.h"
-#include "views/View.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,9 +1,9 @@
+#include "base/View.h"
 #include "components/ToastLabelComponent.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/VideoVO.h"
-#include "views/View.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,11 +3,11 @@
 #include "ScreenProbe.h"
 
 #include "Dao/DownloadDataObtain.h"
+#include "base/ObservableList.h"
 #include "components/AlertComponent.h"
 #include "components/PeriodItemComponent.h"
 #include "httpresult/CourseDocumentReader.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 
 #include <QtTest>

@@ -3,6 +3,7 @@
 #include "Dao/HttpConnect.h"
 #include "RecordingServer.h"
 #include "TestFolders.h"
+#include "base/Navigator.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/UserVO.h"
@@ -11,7 +12,6 @@
 #include "platform/Platform.h"
 #include "platform/TestDevice.h"
 #include "service/TavoroService.h"
-#include "views/Navigator.h"
 #include "views/PrepareClassView.h"
 #include "views/TavoroView.h"
 

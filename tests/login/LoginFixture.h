@@ -4,6 +4,8 @@
 #include "RecordingServer.h"
 #include "ScreenProbe.h"
 #include "TestFolders.h"
+#include "base/Navigator.h"
+#include "base/View.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
@@ -12,8 +14,6 @@
 #include "platform/XmppConnection.h"
 #include "service/TavoroService.h"
 #include "views/LoginView.h"
-#include "views/Navigator.h"
-#include "views/View.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

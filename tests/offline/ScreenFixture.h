@@ -4,6 +4,7 @@
 #include "Dao/HttpConnect.h"
 #include "RecordingServer.h"
 #include "TestFolders.h"
+#include "base/Navigator.h"
 #include "components/ToastLabelComponent.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/UserVO.h"
@@ -12,7 +13,6 @@
 #include "platform/TestDevice.h"
 #include "views/DeleteDownloadCourseView.h"
 #include "views/DownloadView.h"
-#include "views/Navigator.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "base/Navigator.h"
+#include "base/ObservableList.h"
+#include "base/View.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/IWebViewExtension.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
 #include "platform/TestDevice.h"
-#include "views/Navigator.h"
 #include "views/PeriodPlayView.h"
-#include "views/View.h"
 
 #include <QStringList>
 #include <memory>

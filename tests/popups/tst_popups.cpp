@@ -1,9 +1,9 @@
+#include "base/ElementList.h"
+#include "base/View.h"
 #include "components/AlertComponent.h"
-#include "components/ElementList.h"
 #include "components/ImageNotice.h"
 #include "components/ToastLabelComponent.h"
 #include "dataOperation/PopmanagerTip.h"
-#include "views/View.h"
 
 #include <QtTest>
 #include <memory>

@@ -3,10 +3,10 @@
 #include "RecordingServer.h"
 #include "ScreenProbe.h"
 #include "TestFolders.h"
+#include "base/Navigator.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "service/TavoroService.h"
-#include "views/Navigator.h"
 #include "views/PreferencesView.h"
 
 #include <QDeadlineTimer>

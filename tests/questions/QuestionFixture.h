@@ -3,6 +3,7 @@
 #include "Dao/HttpConnect.h"
 #include "RecordingServer.h"
 #include "TestFolders.h"
+#include "base/Navigator.h"
 #include "components/AnswerPlaceBg.h"
 #include "components/SelectImg.h"
 #include "components/ToastLabelComponent.h"
@@ -14,7 +15,6 @@
 #include "platform/Platform.h"
 #include "platform/TestDevice.h"
 #include "service/TavoroService.h"
-#include "views/Navigator.h"
 #include "views/PeriodPlayView.h"
 
 #include <QCoreApplication>

@@ -4,11 +4,11 @@
 #include "RecordingServer.h"
 #include "ScreenProbe.h"
 #include "TestFolders.h"
+#include "base/View.h"
 #include "httpresult/GetBaseDataHttpResult.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
-#include "views/View.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,11 +1,11 @@
 #include "ServiceFixture.h"
 
+#include "base/ObservableList.h"
 #include "dataOperation/DateStringDispose.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/VersionCompare.h"
 #include "httpresult/CheckUpdateHttpResult.h"
 #include "model/vo/ClassItemVO.h"
-#include "model/vo/ObservableList.h"
 #include "platform/TestDevice.h"
 
 #include <QtTest>

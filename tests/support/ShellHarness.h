@@ -13,10 +13,10 @@
 
 #include "QmlTestWindow.h"
 #include "Tavoro.h"
+#include "base/Navigator.h"
+#include "base/View.h"
 #include "platform/Platform.h"
 #include "platform/TestDevice.h"
-#include "views/Navigator.h"
-#include "views/View.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "QmlTestWindow.h"
 
+#include "base/ElementList.h"
 #include "components/AlertComponent.h"
-#include "components/ElementList.h"
 
 #include <QQuickItem>
 #include <QtTest>

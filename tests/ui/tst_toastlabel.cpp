@@ -1,8 +1,8 @@
 #include "QmlTestWindow.h"
 
+#include "base/View.h"
 #include "components/ImageNotice.h"
 #include "dataOperation/PopmanagerTip.h"
-#include "views/View.h"
 
 #include <QImage>
 #include <QQuickItem>

@@ -6,6 +6,8 @@
 
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/NativeData.h"
+#include "base/ObservableList.h"
+#include "base/View.h"
 #include "components/ToastLabelComponent.h"
 #include "dataOperation/EscapeCodec.h"
 #include "events/ServiceResultEvent.h"
@@ -17,13 +19,11 @@
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/GradeVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "model/vo/QuestionVO.h"
 #include "model/vo/SubjectVO.h"
 #include "model/vo/TextBookVO.h"
 #include "platform/Platform.h"
-#include "views/View.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/View.h"
 #include "dataOperation/ContentUrlPolicy.h"
-#include "views/View.h"
 
 #include <QObject>
 #include <QPointer>
