@@ -9,7 +9,7 @@
 #include <QTimer>
 
 PeriodPlayView::PeriodPlayView(const QVariant& data, QObject* parent)
-    : View(QStringLiteral("PeriodPlayView"), parent), m_periodPlayGroup(new ElementList(this)),
+    : PlayScreen(QStringLiteral("PeriodPlayView"), parent), m_periodPlayGroup(new ElementList(this)),
       m_contentActionBar(new ElementList(this)), m_listP(new ElementList(this)),
       m_tip(new PopmanagerTip(this))
 {

@@ -1,7 +1,7 @@
 #include "components/play/PeriodWebView.h"
 
+#include "base/PlayScreen.h"
 #include "components/play/WebViewElement.h"
-#include "views/PeriodPlayView.h"
 
 #include <QtMath>
 
@@ -10,7 +10,7 @@ PeriodWebView::PeriodWebView(QObject* owner, qreal narrowBy)
 {
 }
 
-bool PeriodWebView::show(PeriodPlayView* view, const QString& url, const ContentUrlPolicy& policy)
+bool PeriodWebView::show(PlayScreen* view, const QString& url, const ContentUrlPolicy& policy)
 {
     if (!view)
         return false;

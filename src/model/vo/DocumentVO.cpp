@@ -1,7 +1,7 @@
 #include "model/vo/DocumentVO.h"
 
+#include "base/PlayScreen.h"
 #include "components/AnswerQuestionType.h"
-#include "views/PeriodPlayView.h"
 
 DocumentVO::DocumentVO(QObject* parent) : PeriodVO(parent), m_webView(this) {}
 
@@ -10,7 +10,7 @@ DocumentVO::~DocumentVO() = default;
 void DocumentVO::periodPlay()
 {
     PeriodVO::periodPlay();
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     if (!screen)
         return;
     screen->periodPlayGroup()->append(new AnswerQuestionType(TypeText));
@@ -25,7 +25,7 @@ QString DocumentVO::showTypePic(bool isPlaying)
 void DocumentVO::removePeriod()
 {
     m_webView.remove();
-    if (PeriodPlayView* screen = player())
+    if (PlayScreen* screen = player())
         screen->periodPlayGroup()->clear();
 }
 

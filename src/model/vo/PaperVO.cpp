@@ -1,7 +1,7 @@
 #include "model/vo/PaperVO.h"
 
+#include "base/PlayScreen.h"
 #include "components/AnswerQuestionType.h"
-#include "views/PeriodPlayView.h"
 
 PaperVO::PaperVO(QObject* parent) : PeriodVO(parent), m_webView(this) {}
 
@@ -10,7 +10,7 @@ PaperVO::~PaperVO() = default;
 void PaperVO::periodPlay()
 {
     PeriodVO::periodPlay();
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     if (!screen)
         return;
     screen->periodPlayGroup()->append(new AnswerQuestionType(TypeText));
@@ -25,7 +25,7 @@ QString PaperVO::showTypePic(bool isPlaying)
 void PaperVO::removePeriod()
 {
     m_webView.remove();
-    if (PeriodPlayView* screen = player())
+    if (PlayScreen* screen = player())
         screen->periodPlayGroup()->clear();
 }
 

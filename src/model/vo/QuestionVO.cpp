@@ -1,5 +1,6 @@
 #include "model/vo/QuestionVO.h"
 
+#include "base/PlayScreen.h"
 #include "components/AnswerPlaceBg.h"
 #include "components/AnswerQuestionType.h"
 #include "components/SelectImg.h"
@@ -11,7 +12,6 @@
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
-#include "views/PeriodPlayView.h"
 
 QuestionVO::QuestionVO(QObject* parent)
     : QuestionVO(QStringLiteral("subjective"), QStringLiteral("主观题"), 10, parent)
@@ -149,12 +149,12 @@ UploadAnswerContent QuestionVO::uploadRecord() const
 
 qreal QuestionVO::screenW() const
 {
-    return m_player ? m_player->screenWidth() : PeriodPlayView::DefaultScreenWidth;
+    return m_player ? m_player->screenWidth() : PlayScreen::DefaultScreenWidth;
 }
 
 qreal QuestionVO::screenH() const
 {
-    return m_player ? m_player->screenHeight() : PeriodPlayView::DefaultScreenHeight;
+    return m_player ? m_player->screenHeight() : PlayScreen::DefaultScreenHeight;
 }
 
 qreal QuestionVO::scale() const

@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <memory>
 
-class PeriodPlayView;
+class PlayScreen;
 class ServiceResultEvent;
 
 // A question period. A page question shows its question page (`periodUrl`) in an embedded web view
@@ -196,7 +196,7 @@ private:
     QString m_answersExplanation;
     bool m_isMarked = false;
 
-    QPointer<PeriodPlayView> m_player;
+    QPointer<PlayScreen> m_player;
     std::unique_ptr<TavoroService> m_service;
     qreal m_actionBarHeight = 60;
     QPointer<AnswerQuestionType> m_typeLabel;

@@ -1,5 +1,6 @@
 #include "model/vo/VideoVO.h"
 
+#include "base/PlayScreen.h"
 #include "com/networkDetection/NetConnectionDetection.h"
 #include "components/ActionbarItem.h"
 #include "components/AlertComponent.h"
@@ -12,7 +13,6 @@
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "service/UploadAnswerContent.h"
-#include "views/PeriodPlayView.h"
 
 VideoVO::VideoVO(QObject* parent) : PeriodVO(parent) {}
 
@@ -123,8 +123,7 @@ void VideoVO::createVideo()
         return;
     m_video = new VideoElement(periodUrl());
     m_video->setFullScreen(m_screen->fullScreen());
-    m_fullScreenFollow =
-        connect(m_screen, &PeriodPlayView::fullScreenChanged, this, &VideoVO::followFullScreen);
+    m_fullScreenFollow = connect(m_screen, &PlayScreen::fullScreenChanged, this, &VideoVO::followFullScreen);
     m_screen->periodPlayGroup()->append(m_video);
     putItemsInBar();
 }
@@ -165,7 +164,7 @@ void VideoVO::takeItemsBack()
 
 void VideoVO::removePeriod()
 {
-    PeriodPlayView* screen = m_screen ? m_screen.data() : player();
+    PlayScreen* screen = m_screen ? m_screen.data() : player();
     closeAlert();
     // An editor still open (left with the back key, or through the period list) goes with the
     // period instead of standing over whatever comes next.

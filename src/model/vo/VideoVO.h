@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QString>
 
-class PeriodPlayView;
+class PlayScreen;
 class ServiceResultEvent;
 class UploadAnswerContent;
 
@@ -128,7 +128,7 @@ private:
     QString m_noteText;
     QString m_askText;
     // The screen of the current play.
-    QPointer<PeriodPlayView> m_screen;
+    QPointer<PlayScreen> m_screen;
     QPointer<TavoroService> m_service;
     QPointer<VideoElement> m_video;
     QPointer<AlertComponent> m_alert;
