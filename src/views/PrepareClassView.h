@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/View.h"
-#include "components/AlertComponent.h"
+#include "components/play/AlertComponent.h"
 #include "model/vo/CourseVO.h"
 
 #include <QPointer>

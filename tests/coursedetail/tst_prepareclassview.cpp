@@ -4,8 +4,8 @@
 
 #include "Dao/DownloadDataObtain.h"
 #include "base/ObservableList.h"
-#include "components/AlertComponent.h"
 #include "components/PeriodItemComponent.h"
+#include "components/play/AlertComponent.h"
 #include "httpresult/CourseDocumentReader.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/PeriodVO.h"

@@ -3,8 +3,8 @@
 
 #include "Dao/DownloadDataObtain.h"
 #include "ScreenProbe.h"
-#include "components/AnswerQuestionType.h"
 #include "components/PeriodListComponent.h"
+#include "components/play/AnswerQuestionType.h"
 #include "components/play/PictureElement.h"
 #include "components/play/WebViewElement.h"
 #include "httpresult/CourseDocumentReader.h"

@@ -1,8 +1,8 @@
 #include "base/ElementList.h"
 #include "base/View.h"
-#include "components/AlertComponent.h"
 #include "components/ImageNotice.h"
 #include "components/ToastLabelComponent.h"
+#include "components/play/AlertComponent.h"
 #include "dataOperation/PopmanagerTip.h"
 
 #include <QtTest>

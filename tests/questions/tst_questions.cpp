@@ -1,7 +1,7 @@
 #include "QuestionFixture.h"
 #include "ScreenProbe.h"
 
-#include "components/AnswerQuestionType.h"
+#include "components/play/AnswerQuestionType.h"
 #include "components/play/AnswerTextArea.h"
 #include "components/play/PictureElement.h"
 #include "components/play/WebViewElement.h"

@@ -1,7 +1,7 @@
 #include "model/vo/DocumentVO.h"
 
 #include "base/PlayScreen.h"
-#include "components/AnswerQuestionType.h"
+#include "components/play/AnswerQuestionType.h"
 
 DocumentVO::DocumentVO(QObject* parent) : PeriodVO(parent), m_webView(this) {}
 

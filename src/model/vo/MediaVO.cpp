@@ -1,7 +1,7 @@
 #include "model/vo/MediaVO.h"
 
 #include "base/PlayScreen.h"
-#include "components/MediaPlayerComponent.h"
+#include "components/play/MediaPlayerComponent.h"
 
 MediaVO::MediaVO(QObject* parent) : PeriodVO(parent) {}
 

@@ -1,7 +1,7 @@
 #include "model/vo/PaperVO.h"
 
 #include "base/PlayScreen.h"
-#include "components/AnswerQuestionType.h"
+#include "components/play/AnswerQuestionType.h"
 
 PaperVO::PaperVO(QObject* parent) : PeriodVO(parent), m_webView(this) {}
 

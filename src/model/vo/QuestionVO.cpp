@@ -1,10 +1,10 @@
 #include "model/vo/QuestionVO.h"
 
 #include "base/PlayScreen.h"
-#include "components/AnswerPlaceBg.h"
-#include "components/AnswerQuestionType.h"
-#include "components/SelectImg.h"
+#include "components/play/AnswerPlaceBg.h"
+#include "components/play/AnswerQuestionType.h"
 #include "components/play/PictureElement.h"
+#include "components/play/SelectImg.h"
 #include "components/play/WebViewElement.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"

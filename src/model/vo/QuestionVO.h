@@ -1,7 +1,7 @@
 #pragma once
 
-#include "components/AnswerPlaceBg.h"
-#include "components/AnswerQuestionType.h"
+#include "components/play/AnswerPlaceBg.h"
+#include "components/play/AnswerQuestionType.h"
 #include "components/play/PictureElement.h"
 #include "components/play/WebViewElement.h"
 #include "model/vo/IWebViewExtension.h"

@@ -1,7 +1,7 @@
 #include "model/vo/SubjectiveQVO.h"
 
 #include "base/PlayScreen.h"
-#include "components/AnswerPlaceBg.h"
+#include "components/play/AnswerPlaceBg.h"
 #include "components/play/AnswerTextArea.h"
 #include "components/play/WebViewElement.h"
 

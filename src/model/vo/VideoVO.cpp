@@ -2,9 +2,9 @@
 
 #include "base/PlayScreen.h"
 #include "com/networkDetection/NetConnectionDetection.h"
-#include "components/ActionbarItem.h"
-#include "components/AlertComponent.h"
-#include "components/NoteComponent.h"
+#include "components/play/ActionbarItem.h"
+#include "components/play/AlertComponent.h"
+#include "components/play/NoteComponent.h"
 #include "components/play/VideoElement.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "components/ActionbarItem.h"
-#include "components/AlertComponent.h"
-#include "components/NoteComponent.h"
+#include "components/play/ActionbarItem.h"
+#include "components/play/AlertComponent.h"
+#include "components/play/NoteComponent.h"
 #include "components/play/VideoElement.h"
 #include "model/vo/PeriodVO.h"
 #include "service/TavoroService.h"

@@ -2,9 +2,9 @@
 
 #include "base/PlayScreen.h"
 #include "com/networkDetection/NetConnectionDetection.h"
-#include "components/AlertComponent.h"
-#include "components/AnswerQuestionType.h"
-#include "components/MediaPlayerComponent.h"
+#include "components/play/AlertComponent.h"
+#include "components/play/AnswerQuestionType.h"
+#include "components/play/MediaPlayerComponent.h"
 #include "components/play/PictureElement.h"
 #include "components/play/VideoElement.h"
 
