@@ -11,7 +11,7 @@
 #include "UiStallProbe.h"
 
 #include "base/Navigator.h"
-#include "components/ToastLabelComponent.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"

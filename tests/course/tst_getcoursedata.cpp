@@ -1,6 +1,6 @@
 #include "base/View.h"
-#include "components/ToastLabelComponent.h"
 #include "dataOperation/EscapeCodec.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/VideoVO.h"

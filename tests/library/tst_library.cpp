@@ -4,8 +4,8 @@
 #include "LibraryFixture.h"
 #include "TestFolders.h"
 #include "ZipFixture.h"
-#include "components/ToastLabelComponent.h"
 #include "dataOperation/DateStringDispose.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/QuestionVO.h"
 

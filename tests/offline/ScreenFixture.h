@@ -5,7 +5,7 @@
 #include "RecordingServer.h"
 #include "TestFolders.h"
 #include "base/Navigator.h"
-#include "components/ToastLabelComponent.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"

@@ -1,9 +1,9 @@
 #include "base/ElementList.h"
 #include "base/View.h"
-#include "components/ImageNotice.h"
-#include "components/ToastLabelComponent.h"
 #include "components/play/AlertComponent.h"
+#include "dataOperation/ImageNotice.h"
 #include "dataOperation/PopmanagerTip.h"
+#include "dataOperation/ToastLabelComponent.h"
 
 #include <QtTest>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "QmlTestWindow.h"
 
 #include "base/View.h"
-#include "components/ImageNotice.h"
+#include "dataOperation/ImageNotice.h"
 #include "dataOperation/PopmanagerTip.h"
 
 #include <QImage>

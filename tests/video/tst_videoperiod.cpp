@@ -6,12 +6,12 @@
 #include "ScreenProbe.h"
 
 #include "components/PeriodListComponent.h"
-#include "components/ToastLabelComponent.h"
 #include "components/play/ActionbarItem.h"
 #include "components/play/AlertComponent.h"
 #include "components/play/NoteComponent.h"
 #include "components/play/VideoElement.h"
 #include "dataOperation/EscapeCodec.h"
+#include "dataOperation/ToastLabelComponent.h"
 
 #include <QFile>
 #include <QFileInfo>
