@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Dao/NativeData.h"
-#include "service/UploadAnswerContent.h"
+#include "model/vo/UploadAnswerContent.h"
 
 #include <QObject>
 #include <QPointer>

@@ -8,7 +8,7 @@
 #include "components/play/WebViewElement.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"
-#include "httpresult/UploadResultCode.h"
+#include "dataOperation/UploadResultCode.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"

@@ -8,11 +8,11 @@
 #include "components/play/VideoElement.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"
+#include "dataOperation/UploadResultCode.h"
 #include "events/ServiceResultEvent.h"
-#include "httpresult/UploadResultCode.h"
+#include "model/vo/UploadAnswerContent.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
-#include "service/UploadAnswerContent.h"
 
 VideoVO::VideoVO(QObject* parent) : PeriodVO(parent) {}
 
