@@ -1,7 +1,6 @@
 #include "PlayerFixture.h"
 #include "ScreenProbe.h"
 
-#include "components/PeriodListComponent.h"
 #include "components/play/AlertComponent.h"
 #include "components/play/AnswerQuestionType.h"
 #include "components/play/MediaPlayback.h"
@@ -10,6 +9,7 @@
 #include "components/play/VideoElement.h"
 #include "components/play/WebViewElement.h"
 #include "dataOperation/PopmanagerTip.h"
+#include "model/vo/PeriodListComponent.h"
 #include "model/vo/PictureVO.h"
 #include "model/vo/WeblinkVO.h"
 

@@ -1,7 +1,7 @@
 #include "model/vo/CourseVO.h"
 
 #include "base/PlayScreen.h"
-#include "components/PeriodListComponent.h"
+#include "model/vo/PeriodListComponent.h"
 
 #include <QJSEngine>
 
