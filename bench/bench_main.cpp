@@ -7,12 +7,12 @@
 // bench/make_package.py, and the helper tavoro_bench_extract beside this program).
 #include "BenchData.h"
 
+#include "Dao/CourseDocumentReader.h"
 #include "Dao/DownloadDataObtain.h"
 #include "base/ObservableList.h"
 #include "base/View.h"
 #include "dataOperation/DateStringDispose.h"
 #include "events/ServiceResultEvent.h"
-#include "httpresult/CourseDocumentReader.h"
 #include "httpresult/CourseListAnswer.h"
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/ClassItemVO.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Dao/CourseDocumentReader.h"
 #include "base/ObservableList.h"
 #include "base/View.h"
-#include "httpresult/CourseDocumentReader.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/CourseVO.h"
 

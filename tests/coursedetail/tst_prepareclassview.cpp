@@ -2,11 +2,11 @@
 #include "../library/ZipFixture.h"
 #include "ScreenProbe.h"
 
+#include "Dao/CourseDocumentReader.h"
 #include "Dao/DownloadDataObtain.h"
 #include "base/ObservableList.h"
 #include "components/PeriodItemComponent.h"
 #include "components/play/AlertComponent.h"
-#include "httpresult/CourseDocumentReader.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/PeriodVO.h"
 

@@ -1,12 +1,12 @@
 #include "PlayerFixture.h"
 #include "ScreenProbe.h"
 
+#include "Dao/CourseDocumentReader.h"
 #include "Dao/DownloadDataObtain.h"
 #include "ScreenProbe.h"
 #include "components/play/AnswerQuestionType.h"
 #include "components/play/PictureElement.h"
 #include "components/play/WebViewElement.h"
-#include "httpresult/CourseDocumentReader.h"
 #include "model/vo/DocumentVO.h"
 #include "model/vo/PaperVO.h"
 #include "model/vo/PeriodListComponent.h"

@@ -2,9 +2,9 @@
 
 #include "TemporaryFolder.h"
 
+#include "Dao/CourseDocumentReader.h"
 #include "Dao/PackageExtractor.h"
 #include "base/ObservableList.h"
-#include "httpresult/CourseDocumentReader.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/PeriodVO.h"
 #include "model/vo/QuestionVO.h"
