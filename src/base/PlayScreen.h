@@ -4,7 +4,9 @@
 
 #include <QRectF>
 #include <QString>
+#include <memory>
 
+class PeriodUploads;
 class PeriodVO;
 
 // The player screen as the periods and the elements they show drive it. PeriodPlayView implements
@@ -20,6 +22,8 @@ class PeriodVO;
 //   device pixels, `deviceRect()` for the rectangles web views take.
 // - `setPeriod()`: the period now shown (the course's period switch and PeriodVO::periodPlay).
 // - `fullScreen()` and `fullScreenChanged`: the window's full-screen state.
+// - `newPeriodUploads()`: a new channel for a period's uploads, bound to this screen (a request
+//   keeps the screen alive until its result has been dispatched).
 class PlayScreen : public View
 {
     Q_OBJECT
@@ -53,6 +57,8 @@ public:
 
     // A toast on this screen (centred; with a bottom offset that many design pixels above the bottom).
     virtual void toast(const QString& text, int ms = 1500, int bottomOffset = -1) = 0;
+
+    virtual std::unique_ptr<PeriodUploads> newPeriodUploads() = 0;
 
 signals:
     void fullScreenChanged();

@@ -5,6 +5,7 @@
 #include "model/vo/IWebViewExtension.h"
 #include "platform/Device.h"
 #include "platform/Platform.h"
+#include "service/TavoroService.h"
 
 #include <QTimer>
 
@@ -255,4 +256,9 @@ void PeriodPlayView::backImgHandler()
 void PeriodPlayView::backKeyHandler()
 {
     backImgHandler();
+}
+
+std::unique_ptr<PeriodUploads> PeriodPlayView::newPeriodUploads()
+{
+    return std::make_unique<TavoroService>(this);
 }

@@ -119,6 +119,9 @@ public:
     void toast(const QString& text, int ms = 1500, int bottomOffset = -1) override;
     PopmanagerTip* tip() const { return m_tip; }
 
+    // A TavoroService bound to this screen.
+    std::unique_ptr<PeriodUploads> newPeriodUploads() override;
+
     // Action-bar hide timers started and not yet fired.
     int pendingHideTimers() const { return m_pendingHideTimers; }
 

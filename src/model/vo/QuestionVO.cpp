@@ -184,7 +184,7 @@ void QuestionVO::periodPlay()
     m_typeLabel->setY(AnswerQuestionType::DefaultY);
     group->append(m_typeLabel);
 
-    m_service = std::make_unique<TavoroService>(m_player);
+    m_service = m_player->newPeriodUploads();
     m_actionBarHeight = m_player->actionBarHeight();
 
     if (!contentPolicy().allowsContent(periodUrl())) {
@@ -363,7 +363,7 @@ void QuestionVO::submitAnswer()
 
 void QuestionVO::successToUpload(ServiceResultEvent& event)
 {
-    const auto request = m_answerRequests.find(TavoroService::deliveringUpload());
+    const auto request = m_answerRequests.find(m_service->delivering());
     if (request == m_answerRequests.end())
         return;
     const QPointer<View> screen = request.value();
@@ -386,7 +386,7 @@ void QuestionVO::markHandler()
 
 void QuestionVO::successToMark(ServiceResultEvent& event)
 {
-    const auto request = m_markRequests.find(TavoroService::deliveringUpload());
+    const auto request = m_markRequests.find(m_service->delivering());
     if (request == m_markRequests.end())
         return;
     const MarkRequest sent = request.value();

@@ -36,8 +36,7 @@ void VideoVO::periodPlay()
     if (!m_screen)
         return;
     // A new facade for every play; requests of the old one still end on their own.
-    delete m_service.data();
-    m_service = new TavoroService(m_screen, this);
+    m_service = m_screen->newPeriodUploads();
     m_screen->addEventListener(ServiceResultEvent::NoteUploadStatus, this, &VideoVO::successToNote);
     m_screen->addEventListener(ServiceResultEvent::AskUpdateStatus, this, &VideoVO::successToAsk);
     if (isDownload())
@@ -329,11 +328,10 @@ void VideoVO::successToAsk(ServiceResultEvent& event)
     showResult(event, m_pendingAsks, AskSuccessToast, AskFailureToast);
 }
 
-void VideoVO::showResult(ServiceResultEvent& event,
-                         QHash<TavoroService::UploadTicket, QPointer<View>>& pending, const QString& success,
-                         const QString& failure)
+void VideoVO::showResult(ServiceResultEvent& event, QHash<PeriodUploads::Ticket, QPointer<View>>& pending,
+                         const QString& success, const QString& failure)
 {
-    const auto sent = pending.find(TavoroService::deliveringUpload());
+    const auto sent = pending.find(m_service->delivering());
     if (sent == pending.end())
         return; // another period's upload, or not an upload result at all
     const QPointer<View> screen = sent.value();
