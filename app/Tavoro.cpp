@@ -1,8 +1,9 @@
 #include "Tavoro.h"
 
+#include "base/Navigator.h"
 #include "model/vo/UserRecord.h"
 #include "platform/Device.h"
-#include "views/Navigator.h"
+#include "platform/LocalStore.h"
 #include "views/ScreenCatalog.h"
 
 #include <QQmlApplicationEngine>

@@ -1,8 +1,8 @@
 #include "BenchData.h"
 
+#include "base/ObservableList.h"
 #include "dataOperation/EscapeCodec.h"
 #include "model/vo/ClassItemVO.h"
-#include "model/vo/ObservableList.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -8,17 +8,17 @@
 #include "BenchData.h"
 #include "DownloadBench.h"
 
+#include "Dao/CourseDocumentReader.h"
 #include "Dao/DownloadDataObtain.h"
+#include "base/ObservableList.h"
+#include "base/View.h"
 #include "dataOperation/DateStringDispose.h"
 #include "events/ServiceResultEvent.h"
-#include "httpresult/CourseDocumentReader.h"
 #include "httpresult/CourseListAnswer.h"
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
-#include "views/View.h"
 #include "platform/Platform.h"
 
 #include <benchmark/benchmark.h>

@@ -16,7 +16,7 @@
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
-#include "views/View.h"
+#include "base/View.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,9 +5,9 @@
 // the user-interface thread records the longest gap between its ticks. Writes one JSON object to
 // RESULT_FILE: {"ok": bool, "stall_ms": longest gap, "extract_ms": answer to placed plan}. The
 // parent measures the process's wall time and peak memory.
+#include "base/View.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "platform/Platform.h"
-#include "views/View.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

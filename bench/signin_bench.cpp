@@ -12,12 +12,12 @@
 #include "TestStores.h"
 #include "UiStallProbe.h"
 
-#include "components/ToastLabelComponent.h"
+#include "base/Navigator.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
 #include "views/LoginView.h"
-#include "views/Navigator.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

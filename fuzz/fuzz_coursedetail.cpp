@@ -4,12 +4,12 @@
 // policy, a document is well-formed or not alike; a read gives a course, nothing else does.
 #include "FuzzSupport.h"
 
+#include "Dao/CourseDocumentReader.h"
 #include "Dao/DownloadDataObtain.h"
+#include "base/ObservableList.h"
 #include "dataOperation/EscapeCodec.h"
-#include "httpresult/CourseDocumentReader.h"
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,10 +5,10 @@
 // wrapped in one character at each end (so that mutations of the JSON itself stay JSON-like).
 #include "FuzzSupport.h"
 
+#include "base/ObservableList.h"
 #include "dataOperation/DateStringDispose.h"
 #include "httpresult/CourseListAnswer.h"
 #include "model/vo/ClassItemVO.h"
-#include "model/vo/ObservableList.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

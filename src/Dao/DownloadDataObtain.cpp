@@ -2,8 +2,8 @@
 
 #include "Dao/PackageExtractor.h"
 #include "Dao/PlanEntryReader.h"
+#include "Dao/PlanExtractions.h"
 #include "dataOperation/DateStringDispose.h"
-#include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/DocumentVO.h"
 #include "model/vo/MediaVO.h"
 #include "model/vo/PaperVO.h"
@@ -228,8 +228,7 @@ bool DownloadDataObtain::isPlanPresent(const QString& id)
 
 bool DownloadDataObtain::isPlanPresentOrExtracting(const QString& id)
 {
-    return PackageExtractor::isPlainSegment(id) &&
-           (isPlanPresent(id) || GetDownloadDataHttpResult::isExtracting(id));
+    return PackageExtractor::isPlainSegment(id) && (isPlanPresent(id) || PlanExtractions::isExtracting(id));
 }
 
 DownloadDataObtain::ScanResult DownloadDataObtain::scanLibrary(const QString& documentsFolder, bool apply,
@@ -260,7 +259,7 @@ DownloadDataObtain::ScanResult DownloadDataObtain::scanLibrary(const QString& do
 
     // What a package extraction or a replacing move left behind when the application ended
     // in the middle of it. The folders of extractions still running are theirs.
-    const QStringList active = GetDownloadDataHttpResult::activeStagingFolders();
+    const QStringList active = PlanExtractions::activeStagingFolders();
     const QFileInfoList leftovers = linkedArea && (!apply || QFileInfo(area).isSymLink())
                                         ? QFileInfoList()
                                         : QDir(area).entryInfoList(AllItems, QDir::Name);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "httpresult/CourseDocumentReader.h"
+#include "Dao/CourseDocumentReader.h"
+#include "base/ObservableList.h"
+#include "base/View.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
-#include "views/View.h"
 
 #include <QDateTime>
 #include <QList>

@@ -2,6 +2,7 @@
 
 #include "dataOperation/PopmanagerTip.h"
 #include "platform/Platform.h"
+#include "platform/ThreadNetwork.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -464,16 +465,5 @@ int HttpConnect::requestsInFlight()
 
 QNetworkAccessManager* HttpConnect::network()
 {
-    thread_local QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        QThread* thread = QThread::currentThread();
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app && app->thread() == thread) {
-            manager = new QNetworkAccessManager(app);
-        } else {
-            manager = new QNetworkAccessManager;
-            QObject::connect(thread, &QThread::finished, manager, &QObject::deleteLater);
-        }
-    }
-    return manager;
+    return threadNetwork();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httpresult/IHttpResult.h"
+#include "Dao/IHttpResult.h"
 
 #include <QObject>
 #include <QPointer>

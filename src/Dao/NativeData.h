@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/vo/ObservableList.h"
+#include "base/ObservableList.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "dataOperation/PopmanagerTip.h"
 
-#include "components/ImageNotice.h"
-#include "components/ToastLabelComponent.h"
-#include "views/View.h"
+#include "base/View.h"
+#include "dataOperation/ImageNotice.h"
+#include "dataOperation/ToastLabelComponent.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "httpresult/CourseListAnswer.h"
 
+#include "base/ObservableList.h"
 #include "dataOperation/DateStringDispose.h"
 #include "dataOperation/EscapeCodec.h"
 #include "model/vo/ClassItemVO.h"
-#include "model/vo/ObservableList.h"
 
 #include <QList>
 #include <QVariant>

@@ -1,8 +1,8 @@
 #include "httpresult/GetCourseDataHttpResult.h"
 
+#include "Dao/CourseDocumentReader.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"
-#include "httpresult/CourseDocumentReader.h"
 #include "model/vo/CourseVO.h"
 
 #include <QJsonDocument>

@@ -2,6 +2,7 @@
 
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/PackageExtractor.h"
+#include "Dao/PlanExtractions.h"
 #include "dataOperation/PopmanagerTip.h"
 
 #include <QDir>
@@ -9,27 +10,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <memory>
-
-namespace {
-
-struct Running
-{
-    QString planId;
-    QPointer<StagedExtraction> job;
-};
-
-QList<Running>& running()
-{
-    static QList<Running> list;
-    return list;
-}
-
-void forget(const StagedExtraction* job)
-{
-    running().removeIf([job](const Running& r) { return r.job == job || r.job.isNull(); });
-}
-
-} // namespace
 
 GetDownloadDataHttpResult::GetDownloadDataHttpResult(View* view, QString planId)
     : IHttpResult(view), m_planId(std::move(planId))
@@ -44,11 +24,7 @@ PlanExtractionNotifier* GetDownloadDataHttpResult::notifier()
 
 bool GetDownloadDataHttpResult::isExtracting(const QString& planId)
 {
-    for (const Running& r : running()) {
-        if (r.job && r.planId == planId)
-            return true;
-    }
-    return false;
+    return PlanExtractions::isExtracting(planId);
 }
 
 std::shared_ptr<AnswerFile> GetDownloadDataHttpResult::answerFile()
@@ -60,17 +36,7 @@ std::shared_ptr<AnswerFile> GetDownloadDataHttpResult::answerFile()
 
 QStringList GetDownloadDataHttpResult::activeStagingFolders()
 {
-    const QString area = DownloadDataObtain::stagingArea() + u'/';
-    QStringList folders;
-    for (const QString& file : AnswerFile::live()) {
-        if (file.startsWith(area))
-            folders << file;
-    }
-    for (const Running& r : running()) {
-        if (r.job)
-            folders << r.job->stagingDir();
-    }
-    return folders;
+    return PlanExtractions::activeStagingFolders();
 }
 
 QString GetDownloadDataHttpResult::failureToast(PackageExtractor::Failure failure)
@@ -105,7 +71,7 @@ void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
                             : new StagedExtraction(answer.bytes(), std::make_unique<PackageExtractor>(),
                                                    staging, staging, finalPath);
     // From now on the plan counts as present: it is not requested again.
-    running().append({m_planId, job});
+    PlanExtractions::add(m_planId, job);
     const QString planId = m_planId;
     const QPointer<View> view = screen();
     // Whether the screen has been told that the plan is downloaded.
@@ -123,7 +89,7 @@ void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
         view->dispatchEvent(event);
     });
     QObject::connect(job, &StagedExtraction::ended, notifier(), [job, planId, view, announced](bool ok) {
-        forget(job);
+        PlanExtractions::forget(job);
         const QString toast = ok ? QString() : failureToast(job->failure());
         if (!toast.isEmpty() && view) {
             PopmanagerTip().toast(view, toast);
@@ -136,7 +102,7 @@ void GetDownloadDataHttpResult::httpResult(const HttpAnswer& answer)
         }
         emit notifier()->extractionEnded(planId, ok);
     });
-    QObject::connect(job, &QObject::destroyed, notifier(), [job] { forget(job); });
+    QObject::connect(job, &QObject::destroyed, notifier(), [job] { PlanExtractions::forget(job); });
     emit notifier()->extractionStarted(planId);
     job->start();
 }

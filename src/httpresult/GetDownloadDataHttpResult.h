@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Dao/IHttpResult.h"
 #include "Dao/PackageExtractor.h"
-#include "httpresult/IHttpResult.h"
 
 #include <QObject>
 #include <QString>

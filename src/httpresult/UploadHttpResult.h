@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httpresult/IHttpResult.h"
+#include "Dao/IHttpResult.h"
 
 // What the four upload handlers share: the server's answer to an upload is passed on as the text it
 // is, without decoding. The uploading period reads it by UploadResultCode (0 for success); judging it

@@ -1,6 +1,6 @@
 #include "platform/LocalStore.h"
 
-#include "model/vo/ObservableList.h"
+#include "base/ObservableList.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>

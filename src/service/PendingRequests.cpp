@@ -1,6 +1,6 @@
 #include "service/PendingRequests.h"
 
-#include "views/View.h" // TavoroService.h hands out its screen
+#include "base/View.h" // TavoroService.h hands out its screen
 
 PendingRequests::PendingRequests(TavoroService* service, QObject* parent) : QObject(parent)
 {

@@ -2,6 +2,7 @@
 
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/HttpConnect.h"
+#include "base/View.h"
 #include "dataOperation/PopmanagerTip.h"
 #include "httpresult/CheckUpdateHttpResult.h"
 #include "httpresult/GetAllCourseListHttpResult.h"
@@ -14,7 +15,6 @@
 #include "httpresult/UploadMarkHttpResult.h"
 #include "httpresult/UploadNoteHttpResult.h"
 #include "platform/Platform.h"
-#include "views/View.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Dao/NativeData.h"
-#include "service/UploadAnswerContent.h"
+#include "model/vo/PeriodUploads.h"
+#include "model/vo/UploadAnswerContent.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,7 @@ class View;
 //
 // Every request carries a fixed sample body in the form field `answer`; what varies travels in the
 // query, whose values are percent-encoded. The base URL is the setting of the run (http or https).
-class TavoroService : public QObject
+class TavoroService : public QObject, public PeriodUploads
 {
     Q_OBJECT
 public:
@@ -111,12 +112,14 @@ public:
     // "answerUpload", "markUpload", "noteUpload", "askUpdate": the server's answer text, unchanged.
     // Each upload returns the ticket of its own request; a period tells its own results apart by it.
     using UploadTicket = RequestTicket;
-    UploadTicket uploadAnswer(const UploadAnswerContent& content);
-    UploadTicket uploadMark(const UploadAnswerContent& content);
-    UploadTicket uploadNote(const UploadAnswerContent& content);
-    UploadTicket uploadAsk(const UploadAnswerContent& content);
+    UploadTicket uploadAnswer(const UploadAnswerContent& content) override;
+    UploadTicket uploadMark(const UploadAnswerContent& content) override;
+    UploadTicket uploadNote(const UploadAnswerContent& content) override;
+    UploadTicket uploadAsk(const UploadAnswerContent& content) override;
     // The ticket of the upload whose result is being dispatched now (deliveringRequest()).
     static UploadTicket deliveringUpload();
+    // The same, as the periods ask it of their PeriodUploads.
+    UploadTicket delivering() const override { return deliveringUpload(); }
     // "checkUpdate" with [0 (newer) or 1, updateContent, updateUrl].
     void checkUpdate();
 

@@ -1,8 +1,8 @@
 #include "views/DeleteDownloadCourseView.h"
 
 #include "Dao/DownloadDataObtain.h"
-#include "components/AlertComponent.h"
 #include "components/DeleteClassesItemComponent.h"
+#include "components/play/AlertComponent.h"
 #include "dataOperation/PopmanagerTip.h"
 
 DeleteDownloadCourseView::DeleteDownloadCourseView(QObject* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/AlertComponent.h"
+#include "components/play/AlertComponent.h"
 #include "views/OfflineLibraryView.h"
 
 #include <QList>

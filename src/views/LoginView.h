@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/View.h"
 #include "dataOperation/PopmanagerTip.h"
 #include "model/vo/UserVO.h"
 #include "platform/XmppConnection.h"
-#include "views/View.h"
 
 #include <QPointer>
 #include <QString>

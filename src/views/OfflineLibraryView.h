@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/View.h"
 #include "model/vo/UserVO.h"
-#include "views/View.h"
 
 #include <QPointer>
 

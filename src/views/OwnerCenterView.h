@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/View.h"
 #include "model/vo/UserVO.h"
 #include "service/PendingRequests.h"
 #include "service/TavoroService.h"
-#include "views/View.h"
 
 #include <QPointer>
 #include <QString>

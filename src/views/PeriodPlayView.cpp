@@ -5,11 +5,12 @@
 #include "model/vo/IWebViewExtension.h"
 #include "platform/Device.h"
 #include "platform/Platform.h"
+#include "service/TavoroService.h"
 
 #include <QTimer>
 
 PeriodPlayView::PeriodPlayView(const QVariant& data, QObject* parent)
-    : View(QStringLiteral("PeriodPlayView"), parent), m_periodPlayGroup(new ElementList(this)),
+    : PlayScreen(QStringLiteral("PeriodPlayView"), parent), m_periodPlayGroup(new ElementList(this)),
       m_contentActionBar(new ElementList(this)), m_listP(new ElementList(this)),
       m_tip(new PopmanagerTip(this))
 {
@@ -255,4 +256,9 @@ void PeriodPlayView::backImgHandler()
 void PeriodPlayView::backKeyHandler()
 {
     backImgHandler();
+}
+
+std::unique_ptr<PeriodUploads> PeriodPlayView::newPeriodUploads()
+{
+    return std::make_unique<TavoroService>(this);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "components/ElementList.h"
+#include "base/ElementList.h"
+#include "base/PlayScreen.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/PeriodVO.h"
-#include "views/View.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -20,7 +20,7 @@ class PopmanagerTip;
 // everything. Navigation data: a QVariantList [course, period] (both QObject*); the period must be
 // one of the course's periods. The screen holds the course while it lives.
 //
-// What periods use (their `view` is this screen; PeriodVO::player() gives it typed):
+// What periods use, declared by PlayScreen (their `view` is this screen; PeriodVO::player() gives it):
 // - `periodPlayGroup()`: the content area, as large as the whole screen (the action bar covers its
 //   top `actionBarHeight` design pixels while shown). Append elements (see PlayElement.h: each kind
 //   is drawn by ui/play/<Kind>Element.qml), later ones in front; the area owns them, and
@@ -39,7 +39,7 @@ class PopmanagerTip;
 //
 // Timers: every tap on the controller area (and the opening) starts a one-shot timer of 3000 ms
 // that hides the action bar; they are never stopped, so the earliest pending one hides it.
-class PeriodPlayView : public View
+class PeriodPlayView : public PlayScreen
 {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -63,10 +63,7 @@ class PeriodPlayView : public View
     Q_PROPERTY(bool fullScreen READ fullScreen WRITE setFullScreen NOTIFY fullScreenChanged)
 public:
     static inline const QString Title = QStringLiteral("上课");
-    static constexpr qreal ActionBarHeight = 60;
     static constexpr int ActionBarHideMs = 3000;
-    static constexpr qreal DefaultScreenWidth = 480;
-    static constexpr qreal DefaultScreenHeight = 800;
     static constexpr int DesignDensity = 240;
     // How many items of `contentActionBar` are the screen's own.
     static constexpr int OwnItems = 3;
@@ -80,47 +77,50 @@ public:
     CourseVO* course() const { return m_course; }
     PeriodVO* period() const { return m_period; }
     // The screen's period; the course's period switch and PeriodVO::periodPlay set it.
-    void setPeriod(PeriodVO* period);
+    void setPeriod(PeriodVO* period) override;
     // The title of the period with which the screen was opened.
     const QString& periodName() const { return m_periodName; }
-    qreal actionBarHeight() const { return ActionBarHeight; }
+    qreal actionBarHeight() const override { return ActionBarHeight; }
 
-    ElementList* periodPlayGroup() const { return m_periodPlayGroup; }
-    ElementList* contentActionBar() const { return m_contentActionBar; }
-    ElementList* listP() const { return m_listP; }
+    ElementList* periodPlayGroup() const override { return m_periodPlayGroup; }
+    ElementList* contentActionBar() const override { return m_contentActionBar; }
+    ElementList* listP() const override { return m_listP; }
 
     bool actionBarVisible() const { return m_actionBarVisible; }
     void setActionBarVisible(bool visible);
     bool controllerAreaVisible() const { return m_controllerAreaVisible; }
-    void setControllerAreaVisible(bool visible);
-    bool periodListVisible() const { return m_periodListVisible; }
-    void setPeriodListVisible(bool visible);
+    void setControllerAreaVisible(bool visible) override;
+    bool periodListVisible() const override { return m_periodListVisible; }
+    void setPeriodListVisible(bool visible) override;
     // The period list stays in front of whatever a period adds; the course asks for it after a switch.
-    void bringPeriodListToFront();
+    void bringPeriodListToFront() override;
 
     // Vertical scroll offset of `listP`, design pixels; the course sets it, the page follows it
     // and reports the student's own scrolling back.
-    qreal listPScrollOffset() const { return m_listPScrollOffset; }
-    void setListPScrollOffset(qreal offset);
+    qreal listPScrollOffset() const override { return m_listPScrollOffset; }
+    void setListPScrollOffset(qreal offset) override;
     // Height of `listP`, design pixels, kept up to date by the page.
-    qreal listPHeight() const { return m_listPHeight; }
+    qreal listPHeight() const override { return m_listPHeight; }
     void setListPHeight(qreal height);
 
-    qreal screenWidth() const { return m_screenWidth; }
-    qreal screenHeight() const { return m_screenHeight; }
+    qreal screenWidth() const override { return m_screenWidth; }
+    qreal screenHeight() const override { return m_screenHeight; }
     void setScreenWidth(qreal w);
     void setScreenHeight(qreal h);
-    qreal scaleFactor() const { return m_scaleFactor; }
+    qreal scaleFactor() const override { return m_scaleFactor; }
     void setScaleFactor(qreal f);
     // A rectangle given in design pixels, in device pixels (every value multiplied by f).
-    QRectF deviceRect(qreal x, qreal y, qreal width, qreal height) const;
+    QRectF deviceRect(qreal x, qreal y, qreal width, qreal height) const override;
 
-    bool fullScreen() const { return m_fullScreen; }
+    bool fullScreen() const override { return m_fullScreen; }
     void setFullScreen(bool on);
 
     // A toast on this screen (centred; with a bottom offset that many design pixels above the bottom).
-    void toast(const QString& text, int ms = 1500, int bottomOffset = -1);
+    void toast(const QString& text, int ms = 1500, int bottomOffset = -1) override;
     PopmanagerTip* tip() const { return m_tip; }
+
+    // A TavoroService bound to this screen.
+    std::unique_ptr<PeriodUploads> newPeriodUploads() override;
 
     // Action-bar hide timers started and not yet fired.
     int pendingHideTimers() const { return m_pendingHideTimers; }
@@ -146,7 +146,6 @@ signals:
     void listPHeightChanged();
     void screenSizeChanged();
     void scaleFactorChanged();
-    void fullScreenChanged();
 
 private:
     void startHideTimer();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/View.h"
 #include "dataOperation/PopmanagerTip.h"
 #include "model/vo/UserVO.h"
-#include "views/View.h"
 
 #include <QObject>
 #include <QPointer>

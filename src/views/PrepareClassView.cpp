@@ -1,11 +1,11 @@
 #include "views/PrepareClassView.h"
 
+#include "base/ObservableList.h"
 #include "com/networkDetection/NetConnectionDetection.h"
-#include "components/AlertComponent.h"
 #include "components/PeriodItemComponent.h"
+#include "components/play/AlertComponent.h"
 #include "dataOperation/PopmanagerTip.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "service/TavoroService.h"
 

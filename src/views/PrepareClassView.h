@@ -1,8 +1,8 @@
 #pragma once
 
-#include "components/AlertComponent.h"
+#include "base/View.h"
+#include "components/play/AlertComponent.h"
 #include "model/vo/CourseVO.h"
-#include "views/View.h"
 
 #include <QPointer>
 #include <QString>

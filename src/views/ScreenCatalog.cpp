@@ -1,9 +1,9 @@
 #include "views/ScreenCatalog.h"
 
+#include "base/Navigator.h"
 #include "views/DeleteDownloadCourseView.h"
 #include "views/DownloadView.h"
 #include "views/LoginView.h"
-#include "views/Navigator.h"
 #include "views/OwnerCenterView.h"
 #include "views/PeriodPlayView.h"
 #include "views/PreferencesView.h"

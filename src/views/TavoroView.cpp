@@ -1,9 +1,10 @@
 #include "views/TavoroView.h"
 
 #include "Dao/DownloadDataObtain.h"
+#include "base/ObservableList.h"
 #include "components/ClassesItemComponent.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
+#include "base/ObservableList.h"
 #include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
 #include "platform/Device.h"

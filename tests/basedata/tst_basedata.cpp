@@ -5,7 +5,7 @@
 #include "ScreenProbe.h"
 #include "TestFolders.h"
 #include "ZipFixture.h"
-#include "components/ToastLabelComponent.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "httpresult/GetBaseDataHttpResult.h"
 #include "model/vo/ChannelVO.h"
 #include "model/vo/GradeVO.h"

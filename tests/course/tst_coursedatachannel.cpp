@@ -1,9 +1,9 @@
 #include "Dao/HttpConnect.h"
 #include "RecordingServer.h"
+#include "base/View.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/CourseVO.h"
-#include "views/View.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

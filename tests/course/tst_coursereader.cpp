@@ -1,5 +1,5 @@
+#include "Dao/CourseDocumentReader.h"
 #include "dataOperation/DateStringDispose.h"
-#include "httpresult/CourseDocumentReader.h"
 #include "model/vo/CheckboxQVO.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/IWebViewExtension.h"

@@ -1,9 +1,9 @@
-#include "components/ToastLabelComponent.h"
+#include "base/View.h"
 #include "dataOperation/EscapeCodec.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/VideoVO.h"
-#include "views/View.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

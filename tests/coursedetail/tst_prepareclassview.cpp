@@ -2,12 +2,12 @@
 #include "../library/ZipFixture.h"
 #include "ScreenProbe.h"
 
+#include "Dao/CourseDocumentReader.h"
 #include "Dao/DownloadDataObtain.h"
-#include "components/AlertComponent.h"
+#include "base/ObservableList.h"
 #include "components/PeriodItemComponent.h"
-#include "httpresult/CourseDocumentReader.h"
+#include "components/play/AlertComponent.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 
 #include <QtTest>

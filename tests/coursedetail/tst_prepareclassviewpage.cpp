@@ -2,7 +2,7 @@
 #include "../library/ZipFixture.h"
 #include "QmlTestWindow.h"
 
-#include "httpresult/CourseDocumentReader.h"
+#include "Dao/CourseDocumentReader.h"
 #include "model/vo/CourseVO.h"
 
 #include <QQuickItem>

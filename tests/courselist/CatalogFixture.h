@@ -7,6 +7,7 @@
 #include "TestFolders.h"
 #include "TestStores.h"
 #include "WaitUntil.h"
+#include "base/Navigator.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/UserVO.h"
@@ -14,7 +15,6 @@
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
-#include "views/Navigator.h"
 #include "views/PrepareClassView.h"
 #include "views/TavoroView.h"
 

@@ -2,10 +2,10 @@
 #include "PlanAnswerUpload.h"
 #include "ScreenProbe.h"
 
+#include "base/ObservableList.h"
 #include "components/ClassesItemComponent.h"
 #include "httpresult/GetCourseDataHttpResult.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "views/ScreenCatalog.h"
 
 #include <QtTest>

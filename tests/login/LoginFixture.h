@@ -8,6 +8,8 @@
 #include "TestFolders.h"
 #include "TestStores.h"
 #include "WaitUntil.h"
+#include "base/Navigator.h"
+#include "base/View.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
@@ -15,8 +17,6 @@
 #include "platform/XmppConnection.h"
 #include "service/TavoroService.h"
 #include "views/LoginView.h"
-#include "views/Navigator.h"
-#include "views/View.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

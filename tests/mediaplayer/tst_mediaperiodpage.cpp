@@ -4,7 +4,7 @@
 #include "../video/PlayerFixture.h"
 #include "QmlTestWindow.h"
 
-#include "components/MediaPlayerComponent.h"
+#include "components/play/MediaPlayerComponent.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -2,8 +2,8 @@
 // control's requests the way QtMultimedia's player does (measured in tst_mediaplayerplayback, which
 // plays real files). Fast and exact about the order of the notices.
 
-#include "components/MediaPlayerComponent.h"
 #include "components/play/MediaPlayback.h"
+#include "components/play/MediaPlayerComponent.h"
 
 #include <QtTest>
 

@@ -4,8 +4,8 @@
 
 #include "QmlTestWindow.h"
 
-#include "components/MediaPlayerComponent.h"
 #include "components/play/MediaPlayback.h"
+#include "components/play/MediaPlayerComponent.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

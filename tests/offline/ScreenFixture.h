@@ -7,14 +7,14 @@
 #include "TestFolders.h"
 #include "TestStores.h"
 #include "WaitUntil.h"
-#include "components/ToastLabelComponent.h"
+#include "base/Navigator.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "platform/Platform.h"
 #include "views/DeleteDownloadCourseView.h"
 #include "views/DownloadView.h"
-#include "views/Navigator.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "QmlTestWindow.h"
 #include "ScreenFixture.h"
-#include "components/AlertComponent.h"
+#include "components/play/AlertComponent.h"
 
 #include <QAccessibleActionInterface>
 #include <QQuickItem>

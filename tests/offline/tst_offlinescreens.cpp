@@ -1,9 +1,9 @@
 #include "Dao/DownloadDataObtain.h"
 #include "ScreenFixture.h"
-#include "components/AlertComponent.h"
 #include "components/DeleteClassesItemComponent.h"
 #include "components/DownloadClassesItemComponent.h"
 #include "components/OfflineTabComponent.h"
+#include "components/play/AlertComponent.h"
 
 #include <QUrl>
 #include <QtTest>

@@ -1,5 +1,5 @@
+#include "base/View.h"
 #include "events/EventDispatcher.h"
-#include "views/View.h"
 
 #include <QtTest>
 

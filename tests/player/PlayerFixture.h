@@ -2,15 +2,17 @@
 
 #include "FixedNetworkInterfaces.h"
 #include "TestDevice.h"
+#include "base/Navigator.h"
+#include "base/ObservableList.h"
+#include "base/View.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/IWebViewExtension.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
-#include "views/Navigator.h"
+#include "base/Navigator.h"
+#include "TestDevice.h"
 #include "views/PeriodPlayView.h"
-#include "views/View.h"
 
 #include <QStringList>
 #include <memory>

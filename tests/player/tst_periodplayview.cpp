@@ -1,11 +1,11 @@
 #include "PlayerFixture.h"
 #include "ScreenProbe.h"
 
-#include "components/PeriodListComponent.h"
 #include "components/play/ActionBarLabel.h"
 #include "components/play/WebViewElement.h"
 #include "model/vo/DocumentVO.h"
 #include "model/vo/PaperVO.h"
+#include "model/vo/PeriodListComponent.h"
 #include "model/vo/PictureVO.h"
 
 #include <QElapsedTimer>

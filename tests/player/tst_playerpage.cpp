@@ -2,9 +2,9 @@
 #include "QmlTestWindow.h"
 #include "RecordingServer.h"
 
-#include "components/PeriodListComponent.h"
 #include "components/play/WebViewElement.h"
 #include "model/vo/DocumentVO.h"
+#include "model/vo/PeriodListComponent.h"
 #include "model/vo/PictureVO.h"
 #include "model/vo/WeblinkVO.h"
 #include "platform/WebEngineSandbox.h"

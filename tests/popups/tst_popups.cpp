@@ -1,9 +1,9 @@
-#include "components/AlertComponent.h"
-#include "components/ElementList.h"
-#include "components/ImageNotice.h"
-#include "components/ToastLabelComponent.h"
+#include "base/ElementList.h"
+#include "base/View.h"
+#include "components/play/AlertComponent.h"
+#include "dataOperation/ImageNotice.h"
 #include "dataOperation/PopmanagerTip.h"
-#include "views/View.h"
+#include "dataOperation/ToastLabelComponent.h"
 
 #include <QtTest>
 #include <memory>

@@ -5,10 +5,10 @@
 #include "TestFolders.h"
 #include "TestStores.h"
 #include "WaitUntil.h"
+#include "base/Navigator.h"
 #include "model/vo/UserVO.h"
 #include "platform/LocalStore.h"
 #include "service/TavoroService.h"
-#include "views/Navigator.h"
 #include "views/PreferencesView.h"
 
 #include <QDeadlineTimer>

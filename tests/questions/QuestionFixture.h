@@ -6,9 +6,10 @@
 #include "TestFolders.h"
 #include "TestStores.h"
 #include "WaitUntil.h"
-#include "components/AnswerPlaceBg.h"
-#include "components/SelectImg.h"
-#include "components/ToastLabelComponent.h"
+#include "base/Navigator.h"
+#include "components/play/AnswerPlaceBg.h"
+#include "components/play/SelectImg.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/QuestionVO.h"
@@ -16,7 +17,6 @@
 #include "platform/LocalStore.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
-#include "views/Navigator.h"
 #include "views/PeriodPlayView.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "QuestionFixture.h"
 #include "ScreenProbe.h"
 
-#include "components/AnswerQuestionType.h"
+#include "components/play/AnswerQuestionType.h"
 #include "components/play/AnswerTextArea.h"
 #include "components/play/PictureElement.h"
 #include "components/play/WebViewElement.h"
-#include "httpresult/UploadResultCode.h"
+#include "dataOperation/UploadResultCode.h"
 #include "model/vo/CheckboxQVO.h"
 #include "model/vo/JudgeQVO.h"
 #include "model/vo/RadioQVO.h"

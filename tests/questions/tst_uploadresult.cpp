@@ -5,7 +5,7 @@
 
 #include "QuestionFixture.h"
 
-#include "components/NoteComponent.h"
+#include "components/play/NoteComponent.h"
 #include "model/vo/RadioQVO.h"
 #include "model/vo/VideoVO.h"
 

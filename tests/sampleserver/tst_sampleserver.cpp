@@ -7,13 +7,14 @@
 
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/HttpConnect.h"
+#include "base/ObservableList.h"
+#include "base/View.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/GetBaseDataHttpResult.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "model/vo/ChannelVO.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "model/vo/QuestionVO.h"
 #include "model/vo/SubjectVO.h"
@@ -21,7 +22,6 @@
 #include "model/vo/WeblinkVO.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
-#include "views/View.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

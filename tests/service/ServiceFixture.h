@@ -5,11 +5,11 @@
 #include "ScreenProbe.h"
 #include "TestFolders.h"
 #include "WaitUntil.h"
+#include "base/View.h"
 #include "httpresult/GetBaseDataHttpResult.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
-#include "views/View.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

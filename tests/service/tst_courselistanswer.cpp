@@ -1,8 +1,8 @@
+#include "base/ObservableList.h"
 #include "dataOperation/DateStringDispose.h"
 #include "dataOperation/EscapeCodec.h"
 #include "httpresult/CourseListAnswer.h"
 #include "model/vo/ClassItemVO.h"
-#include "model/vo/ObservableList.h"
 
 #include <QJsonDocument>
 #include <QtTest>

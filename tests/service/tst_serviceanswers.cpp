@@ -1,12 +1,14 @@
 #include "ServiceFixture.h"
 
 #include "TestDevice.h"
+#include "base/ObservableList.h"
 #include "dataOperation/DateStringDispose.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/VersionCompare.h"
 #include "httpresult/CheckUpdateHttpResult.h"
 #include "model/vo/ClassItemVO.h"
-#include "model/vo/ObservableList.h"
+#include "base/ObservableList.h"
+#include "TestDevice.h"
 
 #include <QtTest>
 

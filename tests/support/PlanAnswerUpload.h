@@ -1,13 +1,13 @@
 #pragma once
 
 #include "RecordingServer.h"
-#include "components/AnswerPlaceBg.h"
-#include "components/SelectImg.h"
+#include "base/Navigator.h"
+#include "base/ObservableList.h"
+#include "components/play/AnswerPlaceBg.h"
+#include "components/play/SelectImg.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/QuestionVO.h"
 #include "service/TavoroService.h"
-#include "views/Navigator.h"
 #include "views/PeriodPlayView.h"
 
 #include <QCoreApplication>

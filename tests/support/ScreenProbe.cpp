@@ -1,6 +1,6 @@
 #include "ScreenProbe.h"
 
-#include "components/ToastLabelComponent.h"
+#include "dataOperation/ToastLabelComponent.h"
 
 ScreenProbe::ScreenProbe(View* screen, const QStringList& eventNames, QObject* parent)
     : QObject(parent), m_screen(screen)

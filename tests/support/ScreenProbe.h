@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/View.h"
+#include "base/View.h"
 
 #include <QList>
 #include <QObject>

@@ -15,9 +15,10 @@
 #include "Tavoro.h"
 #include "TestDevice.h"
 #include "WaitUntil.h"
+#include "base/Navigator.h"
+#include "base/View.h"
 #include "platform/Platform.h"
-#include "views/Navigator.h"
-#include "views/View.h"
+#include "TestDevice.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 #include "components/ClassesItemComponent.h"
 #include "components/DownloadClassesItemComponent.h"
 #include "components/PeriodItemComponent.h"
-#include "components/PeriodListComponent.h"
 #include "model/vo/CourseVO.h"
+#include "model/vo/PeriodListComponent.h"
 #include "model/vo/PeriodVO.h"
 #include "views/OwnerCenterView.h"
 

@@ -1,7 +1,7 @@
 #include "QmlTestWindow.h"
 
-#include "components/AlertComponent.h"
-#include "components/ElementList.h"
+#include "base/ElementList.h"
+#include "components/play/AlertComponent.h"
 
 #include <QQuickItem>
 #include <QtTest>

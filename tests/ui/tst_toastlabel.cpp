@@ -1,8 +1,8 @@
 #include "QmlTestWindow.h"
 
-#include "components/ImageNotice.h"
+#include "base/View.h"
+#include "dataOperation/ImageNotice.h"
 #include "dataOperation/PopmanagerTip.h"
-#include "views/View.h"
 
 #include <QImage>
 #include <QQuickItem>

@@ -6,7 +6,7 @@
 #include "QmlTestWindow.h"
 #include "ScreenProbe.h"
 
-#include "components/NoteComponent.h"
+#include "components/play/NoteComponent.h"
 #include "components/play/VideoElement.h"
 
 #include <QJsonDocument>

@@ -5,13 +5,13 @@
 #include "PlayerFixture.h"
 #include "ScreenProbe.h"
 
-#include "components/ActionbarItem.h"
-#include "components/AlertComponent.h"
-#include "components/NoteComponent.h"
-#include "components/PeriodListComponent.h"
-#include "components/ToastLabelComponent.h"
+#include "components/play/ActionbarItem.h"
+#include "components/play/AlertComponent.h"
+#include "components/play/NoteComponent.h"
 #include "components/play/VideoElement.h"
 #include "dataOperation/EscapeCodec.h"
+#include "dataOperation/ToastLabelComponent.h"
+#include "model/vo/PeriodListComponent.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "views/Navigator.h"
-#include "views/View.h"
+#include "base/Navigator.h"
+#include "base/View.h"
 
 #include <QtTest>
 

@@ -6,8 +6,10 @@
 
 #include "Dao/DownloadDataObtain.h"
 #include "Dao/NativeData.h"
-#include "components/ToastLabelComponent.h"
+#include "base/ObservableList.h"
+#include "base/View.h"
 #include "dataOperation/EscapeCodec.h"
+#include "dataOperation/ToastLabelComponent.h"
 #include "events/ServiceResultEvent.h"
 #include "httpresult/CheckUpdateHttpResult.h"
 #include "httpresult/CourseListAnswer.h"
@@ -17,13 +19,11 @@
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/GradeVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "model/vo/QuestionVO.h"
 #include "model/vo/SubjectVO.h"
 #include "model/vo/TextBookVO.h"
 #include "platform/Platform.h"
-#include "views/View.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
 #include "CourseJson.h"
 
+#include "base/ObservableList.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "model/vo/QuestionVO.h"
 

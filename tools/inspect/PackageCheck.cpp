@@ -2,10 +2,10 @@
 
 #include "TemporaryFolder.h"
 
+#include "Dao/CourseDocumentReader.h"
 #include "Dao/PackageExtractor.h"
-#include "httpresult/CourseDocumentReader.h"
+#include "base/ObservableList.h"
 #include "model/vo/CourseVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
 #include "model/vo/QuestionVO.h"
 #include "model/vo/WeblinkVO.h"

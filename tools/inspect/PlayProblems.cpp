@@ -1,9 +1,9 @@
 #include "PlayProblems.h"
 
+#include "base/ObservableList.h"
 #include "dataOperation/ContentUrlPolicy.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/DocumentVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/PaperVO.h"
 #include "model/vo/PeriodVO.h"
 #include "model/vo/QuestionVO.h"

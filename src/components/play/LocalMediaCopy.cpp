@@ -1,8 +1,8 @@
 #include "components/play/LocalMediaCopy.h"
 
-#include "Dao/HttpConnect.h"
 #include "platform/FreeSpace.h"
 #include "platform/Platform.h"
+#include "platform/ThreadNetwork.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +21,7 @@ LocalMediaCopy::LocalMediaCopy(const QUrl& remote, QObject* parent)
       m_file(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tavoro-media-XXXXXX.") +
                                               QFileInfo(remote.path()).suffix()))
 {
-    QNetworkAccessManager* manager = HttpConnect::network();
+    QNetworkAccessManager* manager = threadNetwork();
     if (!m_file->open() || !manager) {
         // Told once the caller could listen.
         QMetaObject::invokeMethod(

@@ -1,8 +1,8 @@
 #include "components/play/PeriodWebView.h"
 
+#include "base/PlayScreen.h"
 #include "components/play/WebViewElement.h"
 #include "platform/WebEngineSandbox.h"
-#include "views/PeriodPlayView.h"
 
 #include <QtMath>
 
@@ -11,7 +11,7 @@ PeriodWebView::PeriodWebView(QObject* owner, qreal narrowBy)
 {
 }
 
-bool PeriodWebView::show(PeriodPlayView* view, const QString& url, const ContentUrlPolicy& policy)
+bool PeriodWebView::show(PlayScreen* view, const QString& url, const ContentUrlPolicy& policy)
 {
     if (!view)
         return false;

@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QString>
 
-class PeriodPlayView;
+class PlayScreen;
 
 // The embedded web view of a web-view period (document, paper, web link): it stands below the
 // player's action bar, at the full width of the screen or narrowed to leave the period list a strip
@@ -29,7 +29,7 @@ public:
     // narrowed when the list is shown (a swipe with the list open plays the next period under it).
     // The page may load what `policy` allows. A `url` that the policy refuses is not loaded: the
     // student hears "系统无法播放当前资源！" and false comes back.
-    bool show(PeriodPlayView* view, const QString& url, const ContentUrlPolicy& policy);
+    bool show(PlayScreen* view, const QString& url, const ContentUrlPolicy& policy);
     // Full width to narrowed and back, and on the screen again; nothing while it is not shown.
     void stageChange();
     // Takes the web view off the screen, releases it and makes a fresh one.

@@ -12,7 +12,7 @@
 // AlertComponent is) plus one QML file; nothing else changes.
 //
 // A delegate file is an Item with `property QtObject element` and `property QtObject player` (the
-// PeriodPlayView); it is as large as the whole area (for periodPlayGroup: the whole screen, whose top
+// PlayScreen); it is as large as the whole area (for periodPlayGroup: the whole screen, whose top
 // 60 design pixels the action bar covers while it is shown) and places itself in it. Sizes are
 // design pixels, drawn with Theme.dp(), except where an element says it carries device pixels.
 // A delegate in ui/play/ names an application picture relative to the module's root: "../assets/x.png"

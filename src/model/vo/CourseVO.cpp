@@ -1,7 +1,7 @@
 #include "model/vo/CourseVO.h"
 
-#include "components/PeriodListComponent.h"
-#include "views/PeriodPlayView.h"
+#include "base/PlayScreen.h"
+#include "model/vo/PeriodListComponent.h"
 
 #include <QJSEngine>
 
@@ -276,7 +276,7 @@ void CourseVO::switchTo(PeriodVO* next, bool fromRow)
 {
     if (!next)
         return;
-    auto* shownOn = qobject_cast<PeriodPlayView*>(m_view.data());
+    auto* shownOn = qobject_cast<PlayScreen*>(m_view.data());
     // A row tap hides the list; hidden before the new period plays, its web view starts at full
     // width (it takes its width from whether the list is shown).
     if (fromRow && shownOn)
@@ -286,7 +286,7 @@ void CourseVO::switchTo(PeriodVO* next, bool fromRow)
     setPlayingPeriod(next);
     next->setView(m_view);
     next->periodPlay();
-    auto* player = qobject_cast<PeriodPlayView*>(m_view.data());
+    auto* player = qobject_cast<PlayScreen*>(m_view.data());
     if (player)
         player->setPeriod(next);
     if (player)
@@ -307,7 +307,7 @@ qreal CourseVO::listOffsetFor(int rowsBefore)
 
 void CourseVO::createList()
 {
-    auto* player = qobject_cast<PeriodPlayView*>(m_view.data());
+    auto* player = qobject_cast<PlayScreen*>(m_view.data());
     if (!player || !m_periods)
         return;
     const QString playingId = m_playingPeriod ? m_playingPeriod->id() : QString();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/vo/ObservableList.h"
+#include "base/ObservableList.h"
+#include "base/View.h"
 #include "model/vo/PeriodVO.h"
-#include "views/View.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "model/vo/MediaVO.h"
 
-#include "components/MediaPlayerComponent.h"
-#include "views/PeriodPlayView.h"
+#include "base/PlayScreen.h"
+#include "components/play/MediaPlayerComponent.h"
 
 MediaVO::MediaVO(QObject* parent) : PeriodVO(parent) {}
 
@@ -18,7 +18,7 @@ void MediaVO::periodPlay()
     if (m_control)
         removePeriod();
     PeriodVO::periodPlay();
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     if (!screen)
         return;
     m_control = new MediaPlayerComponent(periodUrl());
@@ -31,6 +31,6 @@ void MediaVO::removePeriod()
         m_control->mediaPlayer()->setSource(QString());
         m_control = nullptr;
     }
-    if (PeriodPlayView* screen = player())
+    if (PlayScreen* screen = player())
         screen->periodPlayGroup()->clear();
 }

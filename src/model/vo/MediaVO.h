@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/MediaPlayerComponent.h"
+#include "components/play/MediaPlayerComponent.h"
 #include "model/vo/PeriodVO.h"
 
 #include <QPointer>

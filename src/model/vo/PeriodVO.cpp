@@ -1,6 +1,6 @@
 #include "model/vo/PeriodVO.h"
 
-#include "views/PeriodPlayView.h"
+#include "base/PlayScreen.h"
 
 #include <QMetaMethod>
 
@@ -118,14 +118,14 @@ void PeriodVO::initialise(Fields&& fields)
     m_isDownload = fields.isDownload;
 }
 
-PeriodPlayView* PeriodVO::player() const
+PlayScreen* PeriodVO::player() const
 {
-    return qobject_cast<PeriodPlayView*>(m_view.data());
+    return qobject_cast<PlayScreen*>(m_view.data());
 }
 
 void PeriodVO::periodPlay()
 {
-    if (PeriodPlayView* screen = player())
+    if (PlayScreen* screen = player())
         screen->setPeriod(this);
 }
 

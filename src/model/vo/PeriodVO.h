@@ -1,14 +1,14 @@
 #pragma once
 
+#include "base/View.h"
 #include "dataOperation/ContentUrlPolicy.h"
-#include "views/View.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
-class PeriodPlayView;
+class PlayScreen;
 
 // One period of a learning plan; the base of the period family. A plain PeriodVO (a period of a
 // kind the application does not know) shows nothing of its own.
@@ -61,7 +61,7 @@ public:
     View* view() const { return m_view; }
     void setView(View* value);
     // The view as the lesson player it is (null when the view is no player).
-    PeriodPlayView* player() const;
+    PlayScreen* player() const;
     // The period was read from the offline library.
     bool isDownload() const { return m_isDownload; }
     void setIsDownload(bool value);
@@ -90,7 +90,7 @@ public:
 
     // The period contract of the player (the player and the course call nothing else on a period,
     // besides IWebViewExtension::stageChange of web-view periods):
-    // - periodPlay(): show the period in its view's areas (PeriodPlayView::periodPlayGroup, for some
+    // - periodPlay(): show the period in its view's areas (PlayScreen::periodPlayGroup, for some
     //   kinds also contentActionBar). The base makes the period the screen's `period`; overrides call
     //   it first. A period is played, then removed, each time it is shown.
     // - showTypePic(isPlaying): the path of the period's mini image ("assets/mini_....png"), the

@@ -1,7 +1,7 @@
 #include "model/vo/PictureVO.h"
 
+#include "base/PlayScreen.h"
 #include "components/play/PictureElement.h"
-#include "views/PeriodPlayView.h"
 
 PictureVO::PictureVO(QObject* parent) : PeriodVO(parent) {}
 
@@ -10,7 +10,7 @@ PictureVO::~PictureVO() = default;
 void PictureVO::periodPlay()
 {
     PeriodVO::periodPlay();
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     if (!screen)
         return;
     m_picture = new PictureElement(periodUrl());
@@ -26,6 +26,6 @@ QString PictureVO::showTypePic(bool isPlaying)
 void PictureVO::removePeriod()
 {
     m_picture = nullptr;
-    if (PeriodPlayView* screen = player())
+    if (PlayScreen* screen = player())
         screen->periodPlayGroup()->clear();
 }

@@ -1,7 +1,7 @@
 #include "model/vo/PlanPageVO.h"
 
-#include "components/AnswerQuestionType.h"
-#include "views/PeriodPlayView.h"
+#include "components/play/AnswerQuestionType.h"
+#include "base/PlayScreen.h"
 
 PlanPageVO::PlanPageVO(QString playingPic, QString otherPic, QObject* parent)
     : PeriodVO(parent), m_webView(this), m_playingPic(std::move(playingPic)), m_otherPic(std::move(otherPic))
@@ -13,7 +13,7 @@ PlanPageVO::~PlanPageVO() = default;
 void PlanPageVO::periodPlay()
 {
     PeriodVO::periodPlay();
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     if (!screen)
         return;
     screen->periodPlayGroup()->append(new AnswerQuestionType(TypeText));
@@ -28,7 +28,7 @@ QString PlanPageVO::showTypePic(bool isPlaying)
 void PlanPageVO::removePeriod()
 {
     m_webView.remove();
-    if (PeriodPlayView* screen = player())
+    if (PlayScreen* screen = player())
         screen->periodPlayGroup()->clear();
 }
 

@@ -1,16 +1,19 @@
 #include "model/vo/QuestionVO.h"
 
-#include "components/AnswerPlaceBg.h"
-#include "components/AnswerQuestionType.h"
-#include "components/SelectImg.h"
+#include "base/PlayScreen.h"
+#include "components/play/AnswerPlaceBg.h"
+#include "components/play/AnswerQuestionType.h"
 #include "components/play/PictureElement.h"
+#include "components/play/SelectImg.h"
 #include "components/play/WebViewElement.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"
-#include "httpresult/UploadResultCode.h"
+#include "dataOperation/UploadResultCode.h"
+#include "model/vo/ClassItemVO.h"
 #include "model/vo/UserRecord.h"
+#include "model/vo/UserVO.h"
+#include "platform/LocalStore.h"
 #include "platform/WebEngineSandbox.h"
-#include "views/PeriodPlayView.h"
 
 QuestionVO::QuestionVO(QObject* parent)
     : QuestionVO(QStringLiteral("subjective"), QStringLiteral("主观题"), 10, parent)
@@ -138,12 +141,12 @@ UploadAnswerContent QuestionVO::uploadRecord() const
 
 qreal QuestionVO::screenW() const
 {
-    return m_player ? m_player->screenWidth() : PeriodPlayView::DefaultScreenWidth;
+    return m_player ? m_player->screenWidth() : PlayScreen::DefaultScreenWidth;
 }
 
 qreal QuestionVO::screenH() const
 {
-    return m_player ? m_player->screenHeight() : PeriodPlayView::DefaultScreenHeight;
+    return m_player ? m_player->screenHeight() : PlayScreen::DefaultScreenHeight;
 }
 
 qreal QuestionVO::scale() const
@@ -173,7 +176,7 @@ void QuestionVO::periodPlay()
     m_typeLabel->setY(AnswerQuestionType::DefaultY);
     group->append(m_typeLabel);
 
-    m_service = std::make_unique<TavoroService>(m_player);
+    m_service = m_player->newPeriodUploads();
     m_actionBarHeight = m_player->actionBarHeight();
 
     if (!contentPolicy().allowsContent(periodUrl())) {
@@ -356,7 +359,7 @@ void QuestionVO::submitAnswer()
 
 void QuestionVO::successToUpload(ServiceResultEvent& event)
 {
-    const auto request = m_answerRequests.find(TavoroService::deliveringUpload());
+    const auto request = m_answerRequests.find(m_service->delivering());
     if (request == m_answerRequests.end())
         return;
     const QPointer<View> screen = request.value();
@@ -379,7 +382,7 @@ void QuestionVO::markHandler()
 
 void QuestionVO::successToMark(ServiceResultEvent& event)
 {
-    const auto request = m_markRequests.find(TavoroService::deliveringUpload());
+    const auto request = m_markRequests.find(m_service->delivering());
     if (request == m_markRequests.end())
         return;
     const MarkRequest sent = request.value();

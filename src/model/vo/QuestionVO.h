@@ -1,19 +1,20 @@
 #pragma once
 
-#include "components/AnswerPlaceBg.h"
-#include "components/AnswerQuestionType.h"
+#include "components/play/AnswerPlaceBg.h"
+#include "components/play/AnswerQuestionType.h"
 #include "components/play/PictureElement.h"
 #include "components/play/WebViewElement.h"
 #include "model/vo/IWebViewExtension.h"
+#include "model/vo/PeriodUploads.h"
 #include "model/vo/PeriodVO.h"
-#include "service/TavoroService.h"
+#include "model/vo/UploadAnswerContent.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <memory>
 
-class PeriodPlayView;
+class PlayScreen;
 class ServiceResultEvent;
 
 // A question period. A page question shows its question page (`periodUrl`) in an embedded web view
@@ -26,12 +27,12 @@ class ServiceResultEvent;
 // mark image and the submit image. The answer (one slot per option, or a typed text) and the mark
 // live in the period and outlast every play; each play builds the display anew from them.
 //
-// Uploads: the answer and the mark go to the server through a TavoroService bound to the player
-// screen, and their results come back as "answerUpload" and "markUpload" on that screen, where every
-// question that ever sent something listens. The events name no sender, so each question keeps the
-// tickets of its own requests (TavoroService::deliveringUpload) and handles a result only when it
-// carries one of them: exactly once, by the question that sent it, also after the student moved on
-// to another period or left the player.
+// Uploads: the answer and the mark go to the server through PeriodUploads (the service facade)
+// bound to the player screen, and their results come back as "answerUpload" and "markUpload" on
+// that screen, where every question that ever sent something listens. The events name no sender,
+// so each question keeps the tickets of its own requests (PeriodUploads::delivering) and handles a
+// result only when it carries one of them: exactly once, by the question that sent it, also after
+// the student moved on to another period or left the player.
 class QuestionVO : public PeriodVO, public IWebViewExtension
 {
     Q_OBJECT
@@ -196,14 +197,14 @@ private:
     QString m_answersExplanation;
     bool m_isMarked = false;
 
-    QPointer<PeriodPlayView> m_player;
-    std::unique_ptr<TavoroService> m_service;
+    QPointer<PlayScreen> m_player;
+    std::unique_ptr<PeriodUploads> m_service;
     qreal m_actionBarHeight = 60;
     QPointer<AnswerQuestionType> m_typeLabel;
     QPointer<PictureElement> m_picture;
     QPointer<AnswerPlaceBg> m_answerPlace;
     QPointer<WebViewElement> m_webView;
 
-    QHash<TavoroService::UploadTicket, QPointer<View>> m_answerRequests;
-    QHash<TavoroService::UploadTicket, MarkRequest> m_markRequests;
+    QHash<PeriodUploads::Ticket, QPointer<View>> m_answerRequests;
+    QHash<PeriodUploads::Ticket, MarkRequest> m_markRequests;
 };

@@ -1,9 +1,9 @@
 #include "model/vo/SubjectiveQVO.h"
 
-#include "components/AnswerPlaceBg.h"
+#include "base/PlayScreen.h"
+#include "components/play/AnswerPlaceBg.h"
 #include "components/play/AnswerTextArea.h"
 #include "components/play/WebViewElement.h"
-#include "views/PeriodPlayView.h"
 
 SubjectiveQVO::SubjectiveQVO(QObject* parent)
     : QuestionVO(QStringLiteral("subjective"), QStringLiteral("主观题"), 1, parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/UploadAnswerContent.h"
+#include "model/vo/UploadAnswerContent.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/ObservableList.h"
 #include "model/vo/ChannelVO.h"
 #include "model/vo/ClassItemVO.h"
 #include "model/vo/GradeVO.h"
-#include "model/vo/ObservableList.h"
 #include "model/vo/SubjectVO.h"
 #include "model/vo/TextBookVO.h"
 #include "model/vo/UserSubjectVO.h"

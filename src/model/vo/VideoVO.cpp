@@ -1,17 +1,20 @@
 #include "model/vo/VideoVO.h"
 
+#include "base/PlayScreen.h"
 #include "com/networkDetection/NetConnectionDetection.h"
-#include "components/ActionbarItem.h"
-#include "components/AlertComponent.h"
-#include "components/NoteComponent.h"
+#include "components/play/ActionbarItem.h"
+#include "components/play/AlertComponent.h"
+#include "components/play/NoteComponent.h"
 #include "components/play/VideoElement.h"
 #include "dataOperation/EscapeCodec.h"
 #include "dataOperation/PopmanagerTip.h"
+#include "dataOperation/UploadResultCode.h"
 #include "events/ServiceResultEvent.h"
-#include "httpresult/UploadResultCode.h"
+#include "dataOperation/UploadResultCode.h"
+#include "model/vo/UploadAnswerContent.h"
 #include "model/vo/UserRecord.h"
-#include "service/UploadAnswerContent.h"
-#include "views/PeriodPlayView.h"
+#include "model/vo/UserVO.h"
+#include "platform/LocalStore.h"
 
 VideoVO::VideoVO(QObject* parent) : PeriodVO(parent) {}
 
@@ -35,8 +38,7 @@ void VideoVO::periodPlay()
     if (!m_screen)
         return;
     // A new facade for every play; requests of the old one still end on their own.
-    delete m_service.data();
-    m_service = new TavoroService(m_screen, this);
+    m_service = m_screen->newPeriodUploads();
     m_screen->addEventListener(ServiceResultEvent::NoteUploadStatus, this, &VideoVO::successToNote);
     m_screen->addEventListener(ServiceResultEvent::AskUpdateStatus, this, &VideoVO::successToAsk);
     if (isDownload())
@@ -123,8 +125,7 @@ void VideoVO::createVideo()
         return;
     m_video = new VideoElement(periodUrl());
     m_video->setFullScreen(m_screen->fullScreen());
-    m_fullScreenFollow =
-        connect(m_screen, &PeriodPlayView::fullScreenChanged, this, &VideoVO::followFullScreen);
+    m_fullScreenFollow = connect(m_screen, &PlayScreen::fullScreenChanged, this, &VideoVO::followFullScreen);
     m_screen->periodPlayGroup()->append(m_video);
     putItemsInBar();
 }
@@ -165,7 +166,7 @@ void VideoVO::takeItemsBack()
 
 void VideoVO::removePeriod()
 {
-    PeriodPlayView* screen = m_screen ? m_screen.data() : player();
+    PlayScreen* screen = m_screen ? m_screen.data() : player();
     closeAlert();
     // An editor still open (left with the back key, or through the period list) goes with the
     // period instead of standing over whatever comes next.
@@ -320,11 +321,10 @@ void VideoVO::successToAsk(ServiceResultEvent& event)
     showResult(event, m_pendingAsks, AskSuccessToast, AskFailureToast);
 }
 
-void VideoVO::showResult(ServiceResultEvent& event,
-                         QHash<TavoroService::UploadTicket, QPointer<View>>& pending, const QString& success,
-                         const QString& failure)
+void VideoVO::showResult(ServiceResultEvent& event, QHash<PeriodUploads::Ticket, QPointer<View>>& pending,
+                         const QString& success, const QString& failure)
 {
-    const auto sent = pending.find(TavoroService::deliveringUpload());
+    const auto sent = pending.find(m_service->delivering());
     if (sent == pending.end())
         return; // another period's upload, or not an upload result at all
     const QPointer<View> screen = sent.value();

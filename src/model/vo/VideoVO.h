@@ -1,18 +1,19 @@
 #pragma once
 
-#include "components/ActionbarItem.h"
-#include "components/AlertComponent.h"
-#include "components/NoteComponent.h"
+#include "components/play/ActionbarItem.h"
+#include "components/play/AlertComponent.h"
+#include "components/play/NoteComponent.h"
 #include "components/play/VideoElement.h"
+#include "model/vo/PeriodUploads.h"
 #include "model/vo/PeriodVO.h"
-#include "service/TavoroService.h"
 
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
-class PeriodPlayView;
+class PlayScreen;
 class ServiceResultEvent;
 class UploadAnswerContent;
 
@@ -28,7 +29,7 @@ class UploadAnswerContent;
 //
 // Upload results come back as "noteUpload" and "askUpdate" on the player screen, where every video
 // period that ever sent something listens. The events name no sender, so the period keeps the
-// tickets of its own requests (TavoroService::deliveringUpload) and answers a result only when it
+// tickets of its own requests (PeriodUploads::delivering) and answers a result only when it
 // carries one of them: each result once, by the period that sent it, also after the student moved
 // on to another period.
 class VideoVO : public PeriodVO
@@ -89,7 +90,7 @@ public:
     ActionbarItem* askItem() const { return m_askItem; }
     NoteComponent* noteEditor() const { return m_noteEditor; }
     NoteComponent* askEditor() const { return m_askEditor; }
-    TavoroService* service() const { return m_service; }
+    PeriodUploads* service() const { return m_service.get(); }
     // Uploads sent and not yet answered.
     int pendingUploads() const { return int(m_pendingNotes.size() + m_pendingAsks.size()); }
 
@@ -119,7 +120,7 @@ private:
     void takeEditorsBack();
     void putItemsInBar();
     void takeItemsBack();
-    void showResult(ServiceResultEvent& event, QHash<TavoroService::UploadTicket, QPointer<View>>& pending,
+    void showResult(ServiceResultEvent& event, QHash<PeriodUploads::Ticket, QPointer<View>>& pending,
                     const QString& success, const QString& failure);
     static void toast(View* screen, const QString& text, int ms);
     void fillRecord(UploadAnswerContent& record, const QString& text) const;
@@ -128,8 +129,8 @@ private:
     QString m_noteText;
     QString m_askText;
     // The screen of the current play.
-    QPointer<PeriodPlayView> m_screen;
-    QPointer<TavoroService> m_service;
+    QPointer<PlayScreen> m_screen;
+    std::unique_ptr<PeriodUploads> m_service;
     QPointer<VideoElement> m_video;
     QPointer<AlertComponent> m_alert;
     QPointer<ActionbarItem> m_noteItem;
@@ -140,6 +141,6 @@ private:
     // The controller area was hidden by this period (an alert or an editor asks something).
     bool m_hidControllerArea = false;
     // The uploads under way, each with the screen on which its result is reported.
-    QHash<TavoroService::UploadTicket, QPointer<View>> m_pendingNotes;
-    QHash<TavoroService::UploadTicket, QPointer<View>> m_pendingAsks;
+    QHash<PeriodUploads::Ticket, QPointer<View>> m_pendingNotes;
+    QHash<PeriodUploads::Ticket, QPointer<View>> m_pendingAsks;
 };

@@ -1,12 +1,12 @@
 #include "model/vo/WeblinkVO.h"
 
+#include "base/PlayScreen.h"
 #include "com/networkDetection/NetConnectionDetection.h"
-#include "components/AlertComponent.h"
-#include "components/AnswerQuestionType.h"
-#include "components/MediaPlayerComponent.h"
+#include "components/play/AlertComponent.h"
+#include "components/play/AnswerQuestionType.h"
+#include "components/play/MediaPlayerComponent.h"
 #include "components/play/PictureElement.h"
 #include "components/play/VideoElement.h"
-#include "views/PeriodPlayView.h"
 
 WeblinkVO::WeblinkVO(QObject* parent) : PeriodVO(parent), m_webView(this) {}
 
@@ -34,7 +34,7 @@ void WeblinkVO::setSourceType(int type)
 void WeblinkVO::periodPlay()
 {
     PeriodVO::periodPlay();
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     if (!screen)
         return;
     setSourceType(NoSource);
@@ -44,7 +44,7 @@ void WeblinkVO::periodPlay()
 
 AlertComponent* WeblinkVO::showAlert(const QString& text)
 {
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     auto* alert = new AlertComponent;
     alert->setAlertContent(text);
     m_alert = alert;
@@ -62,7 +62,7 @@ void WeblinkVO::closeAlert()
 
 void WeblinkVO::netCheck()
 {
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     if (!screen)
         return;
     const QString network = NetConnectionDetection::checkConnction();
@@ -99,7 +99,7 @@ void WeblinkVO::netCheck()
 
 void WeblinkVO::present()
 {
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     if (!screen)
         return;
     const QString url = periodUrl();
@@ -111,7 +111,7 @@ void WeblinkVO::present()
     } else if (extension == QLatin1String("flv") || extension == QLatin1String("mp4")) {
         m_video = new VideoElement(url);
         m_video->setFullScreen(screen->fullScreen());
-        m_fullScreenFollow = connect(screen, &PeriodPlayView::fullScreenChanged, this, [this, screen] {
+        m_fullScreenFollow = connect(screen, &PlayScreen::fullScreenChanged, this, [this, screen] {
             if (m_video)
                 m_video->setFullScreen(screen->fullScreen());
         });
@@ -161,7 +161,7 @@ void WeblinkVO::removePeriod()
     m_video = nullptr;
     m_mediaPlayer = nullptr;
     m_picture = nullptr;
-    PeriodPlayView* screen = player();
+    PlayScreen* screen = player();
     // Left while it asked about the network: the player takes touches again.
     if (m_alert && screen)
         screen->setControllerAreaVisible(true);

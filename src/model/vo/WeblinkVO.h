@@ -1,7 +1,7 @@
 #pragma once
 
-#include "components/AlertComponent.h"
-#include "components/MediaPlayerComponent.h"
+#include "components/play/AlertComponent.h"
+#include "components/play/MediaPlayerComponent.h"
 #include "components/play/PeriodWebView.h"
 #include "components/play/PictureElement.h"
 #include "components/play/VideoElement.h"

@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "Dao/AnswerFile.h"
-#include "views/View.h"
+#include "base/View.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "components/AlertComponent.h"
+#include "components/play/AlertComponent.h"
 
 AlertComponent::AlertComponent(QObject* parent)
     : QObject(parent), m_ok(defaultOKCaption()), m_cancel(defaultCancelCaption())

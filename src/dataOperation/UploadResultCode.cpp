@@ -1,4 +1,4 @@
-#include "httpresult/UploadResultCode.h"
+#include "dataOperation/UploadResultCode.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "views/View.h"
+#include "base/View.h"
 
-#include "views/Navigator.h"
+#include "base/Navigator.h"
 
 View::View(QString screenName, QObject* parent)
     : EventDispatcher(parent), m_screenName(std::move(screenName)), m_popups(new ElementList(this))

@@ -1,4 +1,4 @@
-#include "model/vo/ObservableList.h"
+#include "base/ObservableList.h"
 
 ObservableList::ObservableList(const QMetaObject* elementType, QObject* parent)
     : ElementList(parent), m_elementType(elementType)

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "components/ElementList.h"
+#include "base/ElementList.h"
 #include "events/EventDispatcher.h"
 
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
-#include "views/Navigator.h"
+#include "base/Navigator.h"
 
 // The base of every screen controller. A screen is the target of the result events of its own
 // requests (the listener registry), and carries the pop-up layer in which toasts stand in front of

@@ -1,4 +1,4 @@
-#include "components/ActionbarItem.h"
+#include "components/play/ActionbarItem.h"
 
 ActionbarItem::ActionbarItem(const QString& text, QObject* parent)
     : PlayElement(QStringLiteral("actionbarItem"), parent), m_text(text)

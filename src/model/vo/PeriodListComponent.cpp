@@ -1,4 +1,4 @@
-#include "components/PeriodListComponent.h"
+#include "model/vo/PeriodListComponent.h"
 
 #include "dataOperation/TextCut.h"
 #include "model/vo/PeriodVO.h"

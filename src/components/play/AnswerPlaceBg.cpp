@@ -1,4 +1,4 @@
-#include "components/AnswerPlaceBg.h"
+#include "components/play/AnswerPlaceBg.h"
 
 AnswerPlaceBg::AnswerPlaceBg(QObject* parent)
     : PlayElement(QStringLiteral("answerPlaceBg"), parent), m_row(new ElementList(this))

@@ -1,4 +1,4 @@
-#include "components/NoteComponent.h"
+#include "components/play/NoteComponent.h"
 
 NoteComponent::NoteComponent(QObject* parent) : PlayElement(QStringLiteral("noteEditor"), parent)
 {

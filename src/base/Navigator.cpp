@@ -1,6 +1,6 @@
-#include "views/Navigator.h"
+#include "base/Navigator.h"
 
-#include "views/View.h"
+#include "base/View.h"
 
 Navigator::Navigator(QObject* parent) : QObject(parent) {}
 

@@ -1,4 +1,4 @@
-#include "components/SelectImg.h"
+#include "components/play/SelectImg.h"
 
 SelectImg::SelectImg(int imgNum, QObject* parent)
     : PlayElement(QStringLiteral("selectImg"), parent), m_imgNum(imgNum)

@@ -1,4 +1,4 @@
-#include "components/MediaPlayerComponent.h"
+#include "components/play/MediaPlayerComponent.h"
 
 #include <algorithm>
 #include <cmath>

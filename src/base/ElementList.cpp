@@ -1,4 +1,4 @@
-#include "components/ElementList.h"
+#include "base/ElementList.h"
 
 #include <QSet>
 

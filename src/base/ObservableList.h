@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/ElementList.h"
+#include "base/ElementList.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "httpresult/CourseDocumentReader.h"
+#include "Dao/CourseDocumentReader.h"
 
 #include "dataOperation/DateStringDispose.h"
 #include "dataOperation/VersionCompare.h"

@@ -1,4 +1,4 @@
-#include "components/AnswerQuestionType.h"
+#include "components/play/AnswerQuestionType.h"
 
 AnswerQuestionType::AnswerQuestionType(const QString& text, QObject* parent)
     : PlayElement(QStringLiteral("answerQuestionType"), parent), m_text(text)

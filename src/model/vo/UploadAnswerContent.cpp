@@ -1,4 +1,4 @@
-#include "service/UploadAnswerContent.h"
+#include "model/vo/UploadAnswerContent.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
