@@ -164,6 +164,7 @@ void TestLeaveStall::leavingDoesNotHoldTheUiThread()
         !findNamed(window->rootItem(), QStringLiteral("platformPlayer")) ||
         findNamed(window->rootItem(), QStringLiteral("platformPlayer"))->property("playbackState").toInt() !=
             MediaPlayback::PlayingState);
+    qInfo("longest UI stall after the swipe: %.1f ms", probe.longestMs());
     QVERIFY2(probe.longestMs() < kStallBoundMs,
              qPrintable(QStringLiteral("the UI thread stood still for %1 ms (ended %2 ms after the swipe)")
                             .arg(probe.longestMs(), 0, 'f', 1)
