@@ -12,6 +12,32 @@ Item {
     property alias videoOutput: mediaPlayer.videoOutput
     // The platform's player, for tests that look at what really plays.
     readonly property alias mediaPlayer: mediaPlayer
+    // Set by retire(): the player is on its way out and answers to nothing any more.
+    readonly property bool retired: d.retired
+
+    // Silences and pauses the player and keeps its medium: it is let go later, paused, by
+    // destroying what holds it. A video sink hands each frame to the UI thread and waits for it
+    // there (up to 300 ms) while it holds the sink's lock; a state change on the UI thread then
+    // waits for that lock, so stopping or taking the medium away at that moment holds the UI for
+    // 300 ms. A seek first flushes the pipeline, which wakes the waiting sink at once; the pause
+    // that follows comes before the next frame is decoded.
+    function retire() {
+        if (d.retired)
+            return
+        d.retired = true
+        mediaPlayer.source = mediaPlayer.source
+        mediaPlayer.loops = mediaPlayer.loops
+        mediaPlayer.objectName = "retiredPlayer"
+        audio.muted = true
+        if (mediaPlayer.playbackState === MediaPlayer.PlayingState && mediaPlayer.seekable)
+            mediaPlayer.setPosition(mediaPlayer.position)
+        mediaPlayer.pause()
+    }
+
+    QtObject {
+        id: d
+        property bool retired: false
+    }
 
     MediaPlayer {
         id: mediaPlayer
@@ -19,21 +45,22 @@ Item {
         source: bridge.playback ? bridge.playback.source : ""
         loops: bridge.playback ? bridge.playback.loops : 1
         audioOutput: AudioOutput {
+            id: audio
             volume: bridge.playback ? bridge.playback.volume : 1
         }
 
-        onPlaybackStateChanged: if (bridge.playback) bridge.playback.reportPlaybackState(mediaPlayer.playbackState)
-        onMediaStatusChanged: if (bridge.playback) bridge.playback.reportMediaStatus(mediaPlayer.mediaStatus)
-        onPositionChanged: if (bridge.playback) bridge.playback.reportPosition(mediaPlayer.position)
-        onDurationChanged: if (bridge.playback) bridge.playback.reportDuration(mediaPlayer.duration)
+        onPlaybackStateChanged: if (bridge.playback && !d.retired) bridge.playback.reportPlaybackState(mediaPlayer.playbackState)
+        onMediaStatusChanged: if (bridge.playback && !d.retired) bridge.playback.reportMediaStatus(mediaPlayer.mediaStatus)
+        onPositionChanged: if (bridge.playback && !d.retired) bridge.playback.reportPosition(mediaPlayer.position)
+        onDurationChanged: if (bridge.playback && !d.retired) bridge.playback.reportDuration(mediaPlayer.duration)
         onErrorOccurred: function(error, errorString) {
-            if (bridge.playback)
+            if (bridge.playback && !d.retired)
                 bridge.playback.reportError(error, errorString)
         }
     }
 
     Connections {
-        target: bridge.playback
+        target: d.retired ? null : bridge.playback
         function onPlayRequested() { mediaPlayer.play() }
         function onPauseRequested() { mediaPlayer.pause() }
         function onStopRequested() { mediaPlayer.stop() }

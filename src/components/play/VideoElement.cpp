@@ -32,6 +32,8 @@ void VideoElement::setFullScreen(bool on)
 
 void VideoElement::release()
 {
+    if (!m_source.isEmpty())
+        emit releasing();
     m_source.clear();
     if (m_copy)
         m_copy->abort();

@@ -46,11 +46,13 @@ public:
 
     QString description() const { return QStringLiteral("视频"); }
 
-    // Stops playback and clears the medium.
+    // Stops playback and clears the medium. `releasing` comes first, so that the page can let its
+    // platform player go without waiting for it.
     void release();
 
 signals:
     void fullScreenChanged();
+    void releasing();
 
 private:
     MediaPlayback* m_player;

@@ -1,0 +1,175 @@
+// Leaving a period that plays a video or audio, or shows a loaded web page, for the next one on the
+// real player page in a real window: the user-interface thread must keep running its event loop
+// while the platform player or web view goes. A 1 ms precise timer on the UI thread measures the
+// longest gap; the bound is generous (a fault detector, not a benchmark): a player whose pipeline
+// is taken down on the UI thread holds it for 300 ms to a second.
+
+#include "PlayerFixture.h"
+#include "QmlTestWindow.h"
+#include "UiStallProbe.h"
+
+#include "model/vo/MediaVO.h"
+#include "model/vo/WeblinkVO.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kSampleMedia = QStringLiteral(TAVORO_SAMPLE_MEDIA_DIR);
+const QString kMediaDir = QStringLiteral(TAVORO_MEDIA_DIR);
+
+// Longest UI stall accepted while a period is left.
+constexpr double kStallBoundMs = 150;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QObject* findNamed(QObject* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    if (auto* item = qobject_cast<QQuickItem*>(root)) {
+        for (QQuickItem* child : item->childItems()) {
+            if (QObject* found = findNamed(child, name))
+                return found;
+        }
+    }
+    for (QObject* child : root->children()) {
+        if (QObject* found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestLeaveStall : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void leavingDoesNotHoldTheUiThread_data();
+    void leavingDoesNotHoldTheUiThread();
+
+private:
+    bool showPlayer(PeriodVO* period)
+    {
+        PeriodPlayView* player = f->makePlayer(period);
+        window = std::make_unique<QmlTestWindow>();
+        window->setContextObject(QStringLiteral("player"), player);
+        if (!window->loadScene("import QtQuick\nimport Tavoro\nPeriodPlayView { controller: player }")) {
+            qWarning().noquote() << window->errors();
+            return false;
+        }
+        player->open();
+        return true;
+    }
+    // The platform player playing (past its start), or the web view done loading.
+    bool shows(const QString& what) const
+    {
+        if (what == QLatin1String("page")) {
+            QObject* web = findNamed(window->rootItem(), QStringLiteral("webView"));
+            return web && web->property("loadProgress").toInt() == 100 && !web->property("loading").toBool();
+        }
+        QObject* p = findNamed(window->rootItem(), QStringLiteral("platformPlayer"));
+        return p && p->property("playbackState").toInt() == MediaPlayback::PlayingState &&
+               p->property("position").toLongLong() > 300;
+    }
+
+    std::unique_ptr<PlayerFixture> f;
+    std::unique_ptr<QmlTestWindow> window;
+};
+
+void TestLeaveStall::init()
+{
+    f = std::make_unique<PlayerFixture>();
+    f->server.setAnswer(
+        QStringLiteral("web/lesson.mp4"),
+        RecordingServer::Answer::bytes(readFile(kSampleMedia + QStringLiteral("/lesson.mp4")), "video/mp4"));
+    f->server.setAnswer(QStringLiteral("web/lesson.flv"),
+                        RecordingServer::Answer::bytes(readFile(kSampleMedia + QStringLiteral("/lesson.flv")),
+                                                       "video/x-flv"));
+    f->server.setAnswer(
+        QStringLiteral("web/page.html"),
+        RecordingServer::Answer::bytes("<html><body><h1>Lesson</h1><p>Read this.</p></body></html>",
+                                       "text/html; charset=utf-8"));
+}
+
+void TestLeaveStall::cleanup()
+{
+    f->closePlayer();
+    window.reset();
+    f.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestLeaveStall::leavingDoesNotHoldTheUiThread_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("shown");
+    const QString web = QStringLiteral("web/");
+    QTest::newRow("mp4 link") << "link" << web + "lesson.mp4"
+                              << "player";
+    QTest::newRow("flv link") << "link" << web + "lesson.flv"
+                              << "player";
+    QTest::newRow("stored video")
+        << "video" << QUrl::fromLocalFile(kSampleMedia + QStringLiteral("/lesson.mp4")).toString()
+        << "player";
+    QTest::newRow("audio") << "audio"
+                           << QUrl::fromLocalFile(kMediaDir + QStringLiteral("/tone-40s.mp3")).toString()
+                           << "player";
+    QTest::newRow("web page") << "link" << web + "page.html"
+                              << "page";
+}
+
+void TestLeaveStall::leavingDoesNotHoldTheUiThread()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, url);
+    QFETCH(QString, shown);
+    const QString address = url.startsWith(QLatin1String("web/")) ? f->server.baseUrl() + url : url;
+    PeriodVO* first = nullptr;
+    if (kind == QLatin1String("link"))
+        first = f->addPeriod<WeblinkVO>(QStringLiteral("W1"), address);
+    else if (kind == QLatin1String("video"))
+        first = f->addPeriod<VideoVO>(QStringLiteral("V1"), address, true);
+    else
+        first = f->addPeriod<MediaVO>(QStringLiteral("M1"), address);
+    f->addPeriod<PeriodVO>(QStringLiteral("P2"));
+    // Web links play without asking on wifi.
+    QVERIFY(showPlayer(first));
+    QVERIFY2(QTest::qWaitFor([&] { return shows(shown); }, 15000), "the period does not show");
+    // Let it run a moment, as a student watches before swiping on.
+    QTest::qWait(300);
+
+    UiStallProbe probe;
+    probe.start();
+    f->player->controllerAreaSwipeHandler(-1);
+    // Whatever goes after the swipe (a player released later, a view destroyed later) counts too.
+    QTest::qWait(1500);
+    probe.stop();
+    QVERIFY(
+        !findNamed(window->rootItem(), QStringLiteral("platformPlayer")) ||
+        findNamed(window->rootItem(), QStringLiteral("platformPlayer"))->property("playbackState").toInt() !=
+            MediaPlayback::PlayingState);
+    qInfo("longest UI stall after the swipe: %.1f ms", probe.longestMs());
+    QVERIFY2(probe.longestMs() < kStallBoundMs,
+             qPrintable(QStringLiteral("the UI thread stood still for %1 ms (ended %2 ms after the swipe)")
+                            .arg(probe.longestMs(), 0, 'f', 1)
+                            .arg(probe.longestEndedAtMs(), 0, 'f', 1)));
+}
+
+QTEST_MAIN(TestLeaveStall)
+#include "tst_leavestall.moc"
