@@ -30,7 +30,7 @@
 namespace {
 
 // Big enough that writing is not dominated by system calls, small enough to keep memory flat.
-constexpr zip_uint64_t SliceBytes = 256 * 1024;
+constexpr zip_uint64_t SliceBytes = zip_uint64_t(256) * 1024;
 
 class FileDescriptor
 {

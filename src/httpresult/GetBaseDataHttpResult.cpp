@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <ranges>
+
 namespace {
 
 const QString StagingPrefix = QStringLiteral(".BaseData.partial-");
@@ -54,9 +56,9 @@ void tellFailure(const QList<QPointer<View>>& waiting, PackageExtractor::Failure
     case PackageExtractor::Failure::Cancelled:
         return;
     }
-    for (auto it = waiting.crbegin(); it != waiting.crend(); ++it) {
-        if (*it) {
-            PopmanagerTip().toast(*it, toast);
+    for (const QPointer<View>& screen : std::views::reverse(waiting)) {
+        if (screen) {
+            PopmanagerTip().toast(screen, toast);
             return;
         }
     }
