@@ -18,8 +18,8 @@
 #include "model/vo/CourseVO.h"
 #include "model/vo/ObservableList.h"
 #include "model/vo/PeriodVO.h"
-#include "views/View.h"
 #include "platform/Platform.h"
+#include "views/View.h"
 
 #include <benchmark/benchmark.h>
 
