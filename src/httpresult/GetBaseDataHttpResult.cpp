@@ -10,8 +10,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
-#include <ranges>
-
 namespace {
 
 const QString StagingPrefix = QStringLiteral(".BaseData.partial-");
@@ -56,9 +54,10 @@ void tellFailure(const QList<QPointer<View>>& waiting, PackageExtractor::Failure
     case PackageExtractor::Failure::Cancelled:
         return;
     }
-    for (const QPointer<View>& screen : std::views::reverse(waiting)) {
-        if (screen) {
-            PopmanagerTip().toast(screen, toast);
+    // NOLINTNEXTLINE(modernize-loop-convert): std::views::reverse fails in clang 14 with libstdc++ 12.
+    for (auto it = waiting.crbegin(); it != waiting.crend(); ++it) {
+        if (*it) {
+            PopmanagerTip().toast(*it, toast);
             return;
         }
     }
