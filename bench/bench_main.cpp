@@ -20,6 +20,7 @@
 #include "model/vo/CourseVO.h"
 #include "model/vo/PeriodVO.h"
 #include "platform/Platform.h"
+#include "base/View.h"
 
 #include <benchmark/benchmark.h>
 

@@ -37,7 +37,7 @@ QString textOf(QStringView view)
     return view.isEmpty() ? emptyText() : view.toString();
 }
 
-QString textOf(QString text)
+QString textOf(const QString& text)
 {
     return text.isNull() ? emptyText() : text;
 }

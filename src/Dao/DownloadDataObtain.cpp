@@ -180,6 +180,177 @@ QString asideName(const QString& area)
     return area + QStringLiteral("/replaced-%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
 }
 
+// A folder kept in the library while listing it: its name, and its entry's header when the
+// listing read it already.
+struct Kept
+{
+    QString name;
+    std::optional<std::optional<PlanEntryHeader>> header; // unset: read it at the end
+};
+
+// A folder name as it is after the moves, with where its files are now, and the header read
+// while listing when the folder is still the one listed.
+struct Listed
+{
+    QString name;
+    QString folder;
+    std::optional<std::optional<PlanEntryHeader>> header;
+};
+
+// One scan of the library of a documents folder, step by step: the links planted in place of our
+// folders, the leftovers of the staging area, the library's items, the "_m" moves, the entries.
+// Without `apply` nothing on disk changes; what would be done is recorded all the same.
+class LibraryScan
+{
+public:
+    LibraryScan(const QString& documentsFolder, bool apply)
+        : library(DownloadDataObtain::libraryFolder(documentsFolder)),
+          area(DownloadDataObtain::stagingArea(documentsFolder)), m_documents(documentsFolder), m_apply(apply)
+    {
+    }
+
+    // The library and its staging area are our folders inside a shared one: a link planted in
+    // the place of either is removed as a link and never looked through.
+    void removeLinkedOwnFolders()
+    {
+        for (auto [own, linked] : {std::pair{&library, &m_linkedLibrary}, std::pair{&area, &m_linkedArea}}) {
+            *linked = QFileInfo(*own).isSymLink();
+            if (*linked)
+                remove(*own);
+        }
+    }
+
+    // What a package extraction or a replacing move left behind when the application ended
+    // in the middle of it. The folders of extractions still running are theirs.
+    void removeLeftovers()
+    {
+        const QStringList active = PlanExtractions::activeStagingFolders();
+        const QFileInfoList leftovers = m_linkedArea && (!m_apply || QFileInfo(area).isSymLink())
+                                            ? QFileInfoList()
+                                            : QDir(area).entryInfoList(AllItems, QDir::Name);
+        for (const QFileInfo& info : leftovers) {
+            const QString path = info.absoluteFilePath();
+            const bool running = std::any_of(active.begin(), active.end(), [&path](const QString& staging) {
+                return path == staging || path == staging + QStringLiteral(".old");
+            });
+            if (!running)
+                remove(path);
+        }
+    }
+
+    // Keeps the library's plan folders and removes everything else. A folder that holds
+    // "{name}.xml" as a file of its own is a plan folder, and that file is the document its entry
+    // is read from: opening it tells both, without listing the folder (the scan reads thousands
+    // of them). Its header is read here, once; a link or anything else leaves the decision to the
+    // listing and the reading to the end, after the deletions and moves, as always.
+    QList<Kept> keepPlanFolders()
+    {
+        QList<Kept> kept;
+        // A library that was a link and still is (a dry run) is not looked through.
+        const bool lookThrough = !m_linkedLibrary || (m_apply && !QFileInfo(library).isSymLink());
+        for (const Item& item : lookThrough ? listFolder(library) : QList<Item>()) {
+            const QString path = library + u'/' + item.name;
+            // A link is removed as a link, whatever it points to.
+            if (!item.realFolder) {
+                remove(path);
+                continue;
+            }
+            FileRead document;
+            if (!item.name.endsWith(QStringLiteral("_m")))
+                document = readRegularFile(path + u'/' + item.name + QStringLiteral(".xml"), false);
+            if (document.opened) {
+                kept.append({item.name, document.bytes ? std::optional(PlanEntryReader::read(*document.bytes))
+                                                       : std::optional(std::optional<PlanEntryHeader>())});
+            } else if (holdsXml(path)) {
+                kept.append({item.name, std::nullopt});
+            } else {
+                remove(path);
+            }
+        }
+        return kept;
+    }
+
+    // Moves each "{ID}_m" (a replacement that a download left) onto "{ID}", and gives the folders
+    // as they are afterwards, in name order.
+    QList<Listed> settleMoves(const QList<Kept>& kept)
+    {
+        QList<Listed> listed;
+        QHash<QString, qsizetype> listedAt;
+        // A later folder of the same name (a move onto a kept one) takes its place in the list.
+        auto list = [&listed, &listedAt](const QString& name, const QString& folder,
+                                         const std::optional<std::optional<PlanEntryHeader>>& header) {
+            const auto at = listedAt.constFind(name);
+            if (at != listedAt.cend()) {
+                listed[*at].folder = folder;
+                listed[*at].header = header;
+                return;
+            }
+            listedAt.insert(name, listed.size());
+            listed.append({name, folder, header});
+        };
+        for (const Kept& k : kept) {
+            const QString& name = k.name;
+            if (!name.endsWith(QStringLiteral("_m"))) {
+                list(name, library + u'/' + name, k.header);
+                continue;
+            }
+            const QString target = name.chopped(2);
+            // "_m" alone, "._m" and ".._m" would be moved onto the library or its parent: left as they are.
+            if (!PackageExtractor::isPlainSegment(target))
+                continue;
+            const QString from = library + u'/' + name;
+            const QString to = library + u'/' + target;
+            if (m_apply) {
+                QDir().mkpath(area);
+                if (!StagedExtraction::replaceByRename(from, to, asideName(area)))
+                    continue;
+                list(target, to, std::nullopt);
+            } else {
+                list(target, from, std::nullopt);
+            }
+            result.moved.append({relative(from), relative(to)});
+        }
+        std::sort(listed.begin(), listed.end(),
+                  [](const Listed& a, const Listed& b) { return a.name < b.name; });
+        return listed;
+    }
+
+    // The entries of the listed folders whose document names them; the headers not read while
+    // listing are read now.
+    void makeEntries(const QList<Listed>& listed, QObject* entryParent, const QDateTime& now)
+    {
+        // One instant and one zone for the release texts of the whole list.
+        const QDateTime instant = now.isValid() ? now : QDateTime::currentDateTimeUtc();
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        for (const Listed& l : listed) {
+            const std::optional<PlanEntryHeader> header =
+                l.header ? *l.header : readEntryHeader(l.folder + u'/' + l.name + QStringLiteral(".xml"));
+            if (ClassItemVO* item = createClassItem(header, l.folder, l.name, library + u'/' + l.name,
+                                                    instant, zone, entryParent))
+                result.entries << item;
+        }
+    }
+
+    const QString library;
+    const QString area;
+    DownloadDataObtain::ScanResult result;
+
+private:
+    QString relative(const QString& path) const { return m_documents.relativeFilePath(path); }
+
+    // Removes `path` (only records it in a dry run); what could not be removed is not recorded.
+    void remove(const QString& path)
+    {
+        if (!m_apply || StagedExtraction::removePath(path))
+            result.deleted << relative(path);
+    }
+
+    const QDir m_documents;
+    const bool m_apply;
+    bool m_linkedLibrary = false;
+    bool m_linkedArea = false;
+};
+
 } // namespace
 
 DownloadDataObtain::DownloadDataObtain(View* view, QObject* parent)
@@ -234,132 +405,15 @@ bool DownloadDataObtain::isPlanPresentOrExtracting(const QString& id)
 DownloadDataObtain::ScanResult DownloadDataObtain::scanLibrary(const QString& documentsFolder, bool apply,
                                                                QObject* entryParent, const QDateTime& now)
 {
-    ScanResult result;
-    const QDir documents(documentsFolder);
-    const QString library = libraryFolder(documentsFolder);
-    const QString area = stagingArea(documentsFolder);
-    auto relative = [&documents](const QString& path) { return documents.relativeFilePath(path); };
-    auto remove = [&](const QString& path) {
-        if (!apply || StagedExtraction::removePath(path))
-            result.deleted << relative(path);
-    };
-
-    // The library and its staging area are our folders inside a shared one: a link planted in
-    // the place of either is removed as a link and never looked through.
-    bool linkedLibrary = false;
-    bool linkedArea = false;
-    for (auto [own, linked] : {std::pair{&library, &linkedLibrary}, std::pair{&area, &linkedArea}}) {
-        *linked = QFileInfo(*own).isSymLink();
-        if (*linked)
-            remove(*own);
-    }
-
+    LibraryScan scan(documentsFolder, apply);
+    scan.removeLinkedOwnFolders();
     if (apply)
-        QDir().mkpath(library);
-
-    // What a package extraction or a replacing move left behind when the application ended
-    // in the middle of it. The folders of extractions still running are theirs.
-    const QStringList active = PlanExtractions::activeStagingFolders();
-    const QFileInfoList leftovers = linkedArea && (!apply || QFileInfo(area).isSymLink())
-                                        ? QFileInfoList()
-                                        : QDir(area).entryInfoList(AllItems, QDir::Name);
-    for (const QFileInfo& info : leftovers) {
-        const QString path = info.absoluteFilePath();
-        const bool running = std::any_of(active.begin(), active.end(), [&path](const QString& staging) {
-            return path == staging || path == staging + QStringLiteral(".old");
-        });
-        if (!running)
-            remove(path);
-    }
-
-    // A folder that holds "{name}.xml" as a file of its own is a plan folder, and that file is
-    // the document its entry is read from: opening it tells both, without listing the folder. Its
-    // header is read here, once; a link or anything else leaves the decision to the listing and
-    // the reading to the end, after the deletions and moves, as always.
-    struct Kept
-    {
-        QString name;
-        std::optional<std::optional<PlanEntryHeader>> header; // unset: read it at the end
-    };
-    QList<Kept> kept;
-    // A library that was a link and still is (a dry run) is not looked through.
-    const bool lookThrough = !linkedLibrary || (apply && !QFileInfo(library).isSymLink());
-    for (const Item& item : lookThrough ? listFolder(library) : QList<Item>()) {
-        const QString path = library + u'/' + item.name;
-        // A link is removed as a link, whatever it points to.
-        if (!item.realFolder) {
-            remove(path);
-            continue;
-        }
-        FileRead document;
-        if (!item.name.endsWith(QStringLiteral("_m")))
-            document = readRegularFile(path + u'/' + item.name + QStringLiteral(".xml"), false);
-        if (document.opened) {
-            kept.append({item.name, document.bytes ? std::optional(PlanEntryReader::read(*document.bytes))
-                                                   : std::optional(std::optional<PlanEntryHeader>())});
-        } else if (holdsXml(path)) {
-            kept.append({item.name, std::nullopt});
-        } else {
-            remove(path);
-        }
-    }
-
-    // Folder names as they are after the moves, each with where its files are now, and the
-    // header read while listing when the folder is still the one listed.
-    struct Listed
-    {
-        QString name;
-        QString folder;
-        std::optional<std::optional<PlanEntryHeader>> header;
-    };
-    QList<Listed> listed;
-    QHash<QString, qsizetype> listedAt;
-    auto list = [&listed, &listedAt](const QString& name, const QString& folder,
-                                     const std::optional<std::optional<PlanEntryHeader>>& header) {
-        const auto at = listedAt.constFind(name);
-        if (at != listedAt.cend()) {
-            listed[*at].folder = folder;
-            listed[*at].header = header;
-            return;
-        }
-        listedAt.insert(name, listed.size());
-        listed.append({name, folder, header});
-    };
-    for (const Kept& k : kept) {
-        const QString& name = k.name;
-        if (!name.endsWith(QStringLiteral("_m"))) {
-            list(name, library + u'/' + name, k.header);
-            continue;
-        }
-        const QString target = name.chopped(2);
-        // "_m" alone, "._m" and ".._m" would be moved onto the library or its parent: left as they are.
-        if (!PackageExtractor::isPlainSegment(target))
-            continue;
-        const QString from = library + u'/' + name;
-        const QString to = library + u'/' + target;
-        if (apply) {
-            QDir().mkpath(area);
-            if (!StagedExtraction::replaceByRename(from, to, asideName(area)))
-                continue;
-            list(target, to, std::nullopt);
-        } else {
-            list(target, from, std::nullopt);
-        }
-        result.moved.append({relative(from), relative(to)});
-    }
-    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
-
-    // One instant and one zone for the release texts of the whole list.
-    const QDateTime instant = now.isValid() ? now : QDateTime::currentDateTimeUtc();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    for (const Listed& l : listed) {
-        const std::optional<PlanEntryHeader> header =
-            l.header ? *l.header : readEntryHeader(l.folder + u'/' + l.name + QStringLiteral(".xml"));
-        if (ClassItemVO* item = createClassItem(header, l.folder, l.name, library + u'/' + l.name, instant,
-                                                zone, entryParent))
-            result.entries << item;
-    }
-    return result;
+        QDir().mkpath(scan.library);
+    scan.removeLeftovers();
+    const QList<Kept> kept = scan.keepPlanFolders();
+    const QList<Listed> listed = scan.settleMoves(kept);
+    scan.makeEntries(listed, entryParent, now);
+    return std::move(scan.result);
 }
 
 std::unique_ptr<CourseVO> DownloadDataObtain::readPlan(const QString& documentsFolder, const QString& id,

@@ -30,7 +30,7 @@ std::atomic<int> g_inFlight = 0;
 // What the network may hold of an answer that goes to a file before it waits for the file to take
 // it; and the slice moved from the one to the other at a time.
 constexpr qint64 FileAnswerBufferBytes = 1 << 20;
-constexpr qint64 FileSliceBytes = 256 * 1024;
+constexpr qint64 FileSliceBytes = qint64(256) * 1024;
 
 // Whether a failed reply still carries a complete HTTP answer. Qt turns an answer with a status of
 // 400 and above into one of these errors once the whole body has arrived; a transfer that broke

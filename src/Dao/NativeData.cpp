@@ -67,7 +67,7 @@ template <typename Record>
 ObservableList* readList(const QString& path, std::initializer_list<Field> fields, QObject* parent)
 {
     auto* list = new ObservableList(&Record::staticMetaObject, parent);
-    for (const QJsonValue& value : readArray(path)) {
+    for (const QJsonValue value : readArray(path)) {
         if (!value.isObject())
             continue;
         const QJsonObject object = value.toObject();

@@ -30,7 +30,7 @@
 namespace {
 
 // Big enough that writing is not dominated by system calls, small enough to keep memory flat.
-constexpr zip_uint64_t SliceBytes = 256 * 1024;
+constexpr zip_uint64_t SliceBytes = zip_uint64_t(256) * 1024;
 
 class FileDescriptor
 {
@@ -111,6 +111,160 @@ bool writeAll(int fd, const char* data, qint64 size)
         data += n;
         size -= n;
     }
+    return true;
+}
+
+// Why the entry `index` (raw name `raw`, normalised path `path`) is not written; nothing when it is.
+std::optional<PackageExtractor::SkipReason> skipReasonOf(zip_t* archive, zip_uint64_t index,
+                                                         const QByteArray& raw, const zip_stat_t& st,
+                                                         const std::optional<QString>& path,
+                                                         const QString& prefix)
+{
+    using SkipReason = PackageExtractor::SkipReason;
+    if (raw.endsWith('/'))
+        return SkipReason::FolderEntry;
+    if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size == 0)
+        return SkipReason::Empty;
+    if (!path)
+        return SkipReason::OutsideTarget;
+    if (!prefix.isEmpty() && !path->startsWith(prefix))
+        return SkipReason::OutsidePrefix;
+    // Only an archiver of a Unix system records the file's type; other entries are plain files.
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 &&
+        opsys == ZIP_OPSYS_UNIX) {
+        const zip_uint32_t type = (attributes >> 16) & S_IFMT;
+        if (type == S_IFLNK)
+            return SkipReason::SymbolicLink;
+        if (type == S_IFDIR)
+            return SkipReason::FolderEntry;
+        if (type != 0 && type != S_IFREG)
+            return SkipReason::NotRegularFile;
+    }
+    if (path->count(u'/') + 1 > PackageExtractor::MaxDepth)
+        return SkipReason::TooDeep;
+    if (path->toUtf8().size() > PackageExtractor::MaxPathBytes)
+        return SkipReason::PathTooLong;
+    return std::nullopt;
+}
+
+// The folder that checking the space and extracting both start from; invalid, with why in `report`,
+// when there is no archive or the folder cannot be opened.
+FileDescriptor openTarget(bool hasArchive, const QString& targetDir, PackageExtractor::Report& report)
+{
+    if (!hasArchive) {
+        report.error = QStringLiteral("no archive");
+        report.failure = PackageExtractor::Failure::NoArchive;
+        return FileDescriptor();
+    }
+    FileDescriptor root(::open(QFile::encodeName(targetDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) {
+        report.error = systemError("open target", targetDir);
+        report.failure = PackageExtractor::Failure::WriteError;
+    }
+    return root;
+}
+
+// A write that fails for lack of space is told apart from other refusals of the file system.
+PackageExtractor::Failure writeFailure()
+{
+    return errno == ENOSPC || errno == EDQUOT ? PackageExtractor::Failure::NoSpace
+                                              : PackageExtractor::Failure::WriteError;
+}
+
+// Why one entry could not be written.
+struct EntryFailure
+{
+    PackageExtractor::Failure failure = PackageExtractor::Failure::None;
+    QString error;
+
+    bool set(PackageExtractor::Failure why, QString text)
+    {
+        failure = why;
+        error = std::move(text);
+        return false;
+    }
+};
+
+// Creates the file `path` below the folder `rootFd`, with the folders it needs; invalid, with why
+// in `why`, when the file system refuses.
+FileDescriptor createEntryFile(int rootFd, const QString& path, EntryFailure& why)
+{
+    QStringList dirs = path.split(u'/');
+    const QString leaf = dirs.takeLast();
+    QString folderError;
+    const FileDescriptor folder = openFolders(rootFd, dirs, &folderError);
+    if (!folder.valid()) {
+        why.set(writeFailure(), folderError);
+        return FileDescriptor();
+    }
+    FileDescriptor out(::openat(folder.get(), leaf.toUtf8().constData(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!out.valid())
+        why.set(writeFailure(), systemError("create", path));
+    return out;
+}
+
+// Copies the open entry `in` of `declared` bytes into `outFd` slice by slice; the bytes copied go
+// into `total`. False, with why, when cancelled, when the entry cannot be read or inflates past
+// its declared size, or when the file cannot be written.
+bool copyContent(zip_file_t* in, int outFd, const QString& path, zip_uint64_t declared,
+                 std::vector<char>& buffer, const std::atomic<bool>& cancel, zip_uint64_t& total,
+                 EntryFailure& why)
+{
+    for (;;) {
+        if (cancel)
+            return why.set(PackageExtractor::Failure::Cancelled, QStringLiteral("cancelled"));
+        // The CRC is checked by libzip at the end of the entry: a damaged entry fails here.
+        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+        if (n < 0)
+            return why.set(
+                PackageExtractor::Failure::Damaged,
+                QStringLiteral("read %1: %2").arg(path, QString::fromLocal8Bit(zip_file_strerror(in))));
+        if (n == 0)
+            return true;
+        // libzip would only notice at the end of the entry, after writing all of it.
+        if (zip_uint64_t(n) > declared - total)
+            return why.set(
+                PackageExtractor::Failure::Damaged,
+                QStringLiteral("read %1: inflates past its declared %2 bytes").arg(path).arg(declared));
+        if (!writeAll(outFd, buffer.data(), n))
+            return why.set(writeFailure(), systemError("write", path));
+        total += zip_uint64_t(n);
+    }
+}
+
+// Writes the entry `index` of `archive`, `declared` bytes long, as the file `path` below the
+// folder `rootFd`; false, with why, when it cannot.
+bool writeEntry(zip_t* archive, int rootFd, zip_uint64_t index, const QString& path, zip_uint64_t declared,
+                std::vector<char>& buffer, const std::atomic<bool>& cancel, EntryFailure& why)
+{
+    if (cancel)
+        return why.set(PackageExtractor::Failure::Cancelled, QStringLiteral("cancelled"));
+    FileDescriptor out = createEntryFile(rootFd, path, why);
+    if (!out.valid())
+        return false;
+    zip_file_t* in = zip_fopen_index(archive, index, 0);
+    if (!in)
+        return why.set(
+            PackageExtractor::Failure::Damaged,
+            QStringLiteral("open entry %1: %2").arg(path, QString::fromLocal8Bit(zip_strerror(archive))));
+    zip_uint64_t total = 0;
+    const bool copied = copyContent(in, out.get(), path, declared, buffer, cancel, total, why);
+    // Closed in any case; its verdict counts only when the copying itself went well.
+    const int closeError = zip_fclose(in);
+    if (!copied)
+        return false;
+    if (closeError != 0)
+        return why.set(PackageExtractor::Failure::Damaged,
+                       QStringLiteral("read %1: error %2").arg(path).arg(closeError));
+    if (total != declared)
+        return why.set(PackageExtractor::Failure::Damaged,
+                       QStringLiteral("read %1: %2 of %3 bytes").arg(path).arg(total).arg(declared));
+    // A delayed write error of the file system shows up only here.
+    if (out.closeChecked() != 0)
+        return why.set(writeFailure(), systemError("close", path));
     return true;
 }
 
@@ -288,60 +442,20 @@ bool PackageExtractor::planEntries(Report& report, std::vector<Planned>& planned
 {
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* rawName = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        const auto index = zip_uint64_t(i);
+        const char* rawName = zip_get_name(m_zip, index, ZIP_FL_ENC_RAW);
         zip_stat_t st;
         zip_stat_init(&st);
-        if (!rawName || zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) {
+        if (!rawName || zip_stat_index(m_zip, index, ZIP_FL_ENC_RAW, &st) != 0) {
             report.error = QStringLiteral("entry %1 unreadable").arg(i);
             report.failure = Failure::Damaged;
             return false;
         }
         const QByteArray raw(rawName);
         const std::optional<QString> decoded = decodeName(raw);
-        const QString shownName = decoded.value_or(QString::fromLatin1(raw));
-        auto skip = [&](SkipReason why) { report.skipped.append({shownName, why}); };
-
-        if (raw.endsWith('/')) {
-            skip(SkipReason::FolderEntry);
-            continue;
-        }
-        if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size == 0) {
-            skip(SkipReason::Empty);
-            continue;
-        }
         const std::optional<QString> path = decoded ? safeRelativePath(*decoded) : std::nullopt;
-        if (!path) {
-            skip(SkipReason::OutsideTarget);
-            continue;
-        }
-        if (!m_prefix.isEmpty() && !path->startsWith(m_prefix)) {
-            skip(SkipReason::OutsidePrefix);
-            continue;
-        }
-        zip_uint8_t opsys = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(m_zip, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
-            opsys == ZIP_OPSYS_UNIX) {
-            const zip_uint32_t type = (attributes >> 16) & S_IFMT;
-            if (type == S_IFLNK) {
-                skip(SkipReason::SymbolicLink);
-                continue;
-            }
-            if (type == S_IFDIR) {
-                skip(SkipReason::FolderEntry);
-                continue;
-            }
-            if (type != 0 && type != S_IFREG) {
-                skip(SkipReason::NotRegularFile);
-                continue;
-            }
-        }
-        if (path->count(u'/') + 1 > MaxDepth) {
-            skip(SkipReason::TooDeep);
-            continue;
-        }
-        if (path->toUtf8().size() > MaxPathBytes) {
-            skip(SkipReason::PathTooLong);
+        if (const std::optional<SkipReason> why = skipReasonOf(m_zip, index, raw, st, path, m_prefix)) {
+            report.skipped.append({decoded.value_or(QString::fromLatin1(raw)), *why});
             continue;
         }
         // Without a declared size the entry could inflate to anything: it is taken as damaged.
@@ -353,7 +467,7 @@ bool PackageExtractor::planEntries(Report& report, std::vector<Planned>& planned
         // Saturates: entries declaring nearly 2^64 bytes each must not wrap around to a small sum.
         if (__builtin_add_overflow(report.declaredBytes, st.size, &report.declaredBytes))
             report.declaredBytes = std::numeric_limits<quint64>::max();
-        planned.push_back({zip_uint64_t(i), *path, st.size});
+        planned.push_back({index, *path, st.size});
     }
     return true;
 }
@@ -382,17 +496,9 @@ bool PackageExtractor::checkSpaceOf(int fd, const QString& targetDir, Report& re
 PackageExtractor::Report PackageExtractor::checkSpace(const QString& targetDir) const
 {
     Report report;
-    if (!m_zip) {
-        report.error = QStringLiteral("no archive");
-        report.failure = Failure::NoArchive;
+    const FileDescriptor root = openTarget(m_zip != nullptr, targetDir, report);
+    if (!root.valid())
         return report;
-    }
-    FileDescriptor root(::open(QFile::encodeName(targetDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid()) {
-        report.error = systemError("open target", targetDir);
-        report.failure = Failure::WriteError;
-        return report;
-    }
     std::vector<Planned> planned;
     report.ok = planEntries(report, planned) && checkSpaceOf(root.get(), targetDir, report);
     return report;
@@ -401,24 +507,49 @@ PackageExtractor::Report PackageExtractor::checkSpace(const QString& targetDir) 
 PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
 {
     Report report;
-    if (!m_zip) {
-        report.error = QStringLiteral("no archive");
-        report.failure = Failure::NoArchive;
+    const FileDescriptor root = openTarget(m_zip != nullptr, targetDir, report);
+    if (!root.valid())
         return report;
-    }
-    FileDescriptor root(::open(QFile::encodeName(targetDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid()) {
-        report.error = systemError("open target", targetDir);
-        report.failure = Failure::WriteError;
-        return report;
-    }
     std::vector<Planned> planned;
     if (!planEntries(report, planned) || !checkSpaceOf(root.get(), targetDir, report))
         return report;
+    const std::vector<char> written = writeEntries(root.get(), planned, report);
+    for (size_t i = 0; i < planned.size(); ++i) {
+        if (written[i])
+            report.written << planned[i].path;
+    }
+    report.ok = report.failure == Failure::None;
+    return report;
+}
 
-    // The entries are written by a few threads at once, each with an archive handle of its own:
-    // the time goes to the kernel (making files, taking pages, copying), which then runs on
-    // several cores. Each takes the next entry not yet taken; the first failure stops them all.
+// What the writing threads of one extraction share: the next entry to take, whether to stop,
+// and the failure that is told.
+struct PackageExtractor::WriteQueue
+{
+    explicit WriteQueue(size_t count) : written(count, 0) {}
+
+    // The failure of the earliest entry is the one told, as if they were written in order.
+    void fail(size_t i, Failure failure, QString error, Report& report)
+    {
+        stop = true;
+        const std::lock_guard lock(failureMutex);
+        if (i < failedIndex) {
+            failedIndex = i;
+            report.failure = failure;
+            report.error = std::move(error);
+        }
+    }
+
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex failureMutex;
+    size_t failedIndex = std::numeric_limits<size_t>::max();
+    // Which entries are written, by index (a byte each, so that threads never share one).
+    std::vector<char> written;
+};
+
+int PackageExtractor::writerCount(const std::vector<Planned>& planned)
+{
     // An archive naming one path twice is written in order by one thread, so the last one wins.
     QSet<QString> paths;
     for (const Planned& entry : planned)
@@ -426,55 +557,51 @@ PackageExtractor::Report PackageExtractor::extractTo(const QString& targetDir)
     const size_t mostThreads = paths.size() == qsizetype(planned.size())
                                    ? size_t(std::clamp(QThread::idealThreadCount(), 1, MaxWriters))
                                    : 1;
-    const int threads = int(std::clamp<size_t>(planned.size() / 8, 1, mostThreads));
-    std::atomic<size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::mutex failureMutex;
-    size_t failedIndex = std::numeric_limits<size_t>::max();
-    // Which entries are written, by index (a byte each, so that threads never share one).
-    std::vector<char> written(planned.size(), 0);
-    auto work = [&](zip_t* archive) {
-        std::vector<char> buffer(SliceBytes);
-        for (;;) {
-            const size_t i = next.fetch_add(1);
-            if (i >= planned.size() || stop)
-                return;
-            Failure failure = Failure::None;
-            QString error;
-            if (writeEntry(archive, root.get(), planned[i], buffer, failure, error)) {
-                written[i] = 1;
-                continue;
-            }
-            stop = true;
-            // The failure of the earliest entry is the one told, as if they were written in order.
-            const std::lock_guard lock(failureMutex);
-            if (i < failedIndex) {
-                failedIndex = i;
-                report.failure = failure;
-                report.error = std::move(error);
-            }
-            return;
-        }
-    };
+    // A thread for fewer than eight entries costs more than it saves.
+    return int(std::clamp<size_t>(planned.size() / 8, 1, mostThreads));
+}
+
+std::vector<char> PackageExtractor::writeEntries(int rootFd, const std::vector<Planned>& planned,
+                                                 Report& report) const
+{
+    // The entries are written by a few threads at once, each with an archive handle of its own:
+    // the time goes to the kernel (making files, taking pages, copying), which then runs on
+    // several cores. Each takes the next entry not yet taken; the first failure stops them all.
+    WriteQueue queue(planned.size());
+    const int threads = writerCount(planned);
     std::vector<zip_t*> handles;
     for (int t = 1; t < threads; ++t) {
         if (zip_t* other = openAnother())
             handles.push_back(other);
     }
     std::vector<std::thread> writers;
+    writers.reserve(handles.size());
     for (zip_t* other : handles)
-        writers.emplace_back(work, other);
-    work(m_zip);
+        writers.emplace_back([&, other] { writeTaken(other, rootFd, planned, queue, report); });
+    writeTaken(m_zip, rootFd, planned, queue, report);
     for (std::thread& w : writers)
         w.join();
     for (zip_t* other : handles)
         zip_discard(other);
-    for (size_t i = 0; i < planned.size(); ++i) {
-        if (written[i])
-            report.written << planned[i].path;
+    return std::move(queue.written);
+}
+
+void PackageExtractor::writeTaken(zip_t* archive, int rootFd, const std::vector<Planned>& planned,
+                                  WriteQueue& queue, Report& report) const
+{
+    std::vector<char> buffer(SliceBytes);
+    for (;;) {
+        const size_t i = queue.next.fetch_add(1);
+        if (i >= planned.size() || queue.stop)
+            return;
+        const Planned& entry = planned[i];
+        EntryFailure why;
+        if (!writeEntry(archive, rootFd, entry.index, entry.path, entry.size, buffer, m_cancel, why)) {
+            queue.fail(i, why.failure, std::move(why.error), report);
+            return;
+        }
+        queue.written[i] = 1;
     }
-    report.ok = report.failure == Failure::None;
-    return report;
 }
 
 zip_t* PackageExtractor::openAnother() const
@@ -493,79 +620,6 @@ zip_t* PackageExtractor::openAnother() const
     }
     zip_error_fini(&error);
     return archive;
-}
-
-bool PackageExtractor::writeEntry(zip_t* archive, int rootFd, const Planned& entry, std::vector<char>& buffer,
-                                  Failure& failure, QString& error) const
-{
-    auto fail = [&](Failure why, QString text) {
-        failure = why;
-        error = std::move(text);
-        return false;
-    };
-    // A write that fails for lack of space is told apart from other refusals of the file system.
-    auto writeFailure = [] {
-        return errno == ENOSPC || errno == EDQUOT ? Failure::NoSpace : Failure::WriteError;
-    };
-    if (m_cancel)
-        return fail(Failure::Cancelled, QStringLiteral("cancelled"));
-    const QString& path = entry.path;
-    QStringList dirs = path.split(u'/');
-    const QString leaf = dirs.takeLast();
-    QString folderError;
-    FileDescriptor folder = openFolders(rootFd, dirs, &folderError);
-    if (!folder.valid())
-        return fail(writeFailure(), folderError);
-    FileDescriptor out(::openat(folder.get(), leaf.toUtf8().constData(),
-                                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!out.valid())
-        return fail(writeFailure(), systemError("create", path));
-    zip_file_t* in = zip_fopen_index(archive, entry.index, 0);
-    if (!in)
-        return fail(
-            Failure::Damaged,
-            QStringLiteral("open entry %1: %2").arg(path, QString::fromLocal8Bit(zip_strerror(archive))));
-    zip_uint64_t total = 0;
-    bool failed = false;
-    for (;;) {
-        if (m_cancel) {
-            failed = !fail(Failure::Cancelled, QStringLiteral("cancelled"));
-            break;
-        }
-        // The CRC is checked by libzip at the end of the entry: a damaged entry fails here.
-        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
-        if (n < 0) {
-            failed =
-                !fail(Failure::Damaged,
-                      QStringLiteral("read %1: %2").arg(path, QString::fromLocal8Bit(zip_file_strerror(in))));
-            break;
-        }
-        if (n == 0)
-            break;
-        // libzip would only notice at the end of the entry, after writing all of it.
-        if (zip_uint64_t(n) > entry.size - total) {
-            failed = !fail(
-                Failure::Damaged,
-                QStringLiteral("read %1: inflates past its declared %2 bytes").arg(path).arg(entry.size));
-            break;
-        }
-        if (!writeAll(out.get(), buffer.data(), n)) {
-            failed = !fail(writeFailure(), systemError("write", path));
-            break;
-        }
-        total += zip_uint64_t(n);
-    }
-    const int closeError = zip_fclose(in);
-    if (failed)
-        return false;
-    if (closeError != 0)
-        return fail(Failure::Damaged, QStringLiteral("read %1: error %2").arg(path).arg(closeError));
-    if (total != entry.size)
-        return fail(Failure::Damaged,
-                    QStringLiteral("read %1: %2 of %3 bytes").arg(path).arg(total).arg(entry.size));
-    if (out.closeChecked() != 0)
-        return fail(writeFailure(), systemError("close", path));
-    return true;
 }
 
 void PackageExtractor::start(const QString& targetDir)

@@ -18,7 +18,7 @@ class AnswerFile;
 // Extracts a ZIP package, in a file or held in memory, into a folder of our own (a staging folder that nobody
 // else looks into), so that the caller can move the finished result into place in one rename.
 //
-// The entries are handled one after another in archive order. The work runs on a worker thread:
+// The work runs on a worker thread (the entries written by a few threads at once):
 // a package of thousands of entries, some of tens of megabytes, would either freeze the screens or,
 // at one entry per 1 ms tick, spend seconds waiting for ticks; since nothing outside the staging
 // folder can see an entry before the final rename, the pace of the writing is invisible anyway.
@@ -179,9 +179,15 @@ private:
     bool planEntries(Report& report, std::vector<Planned>& planned) const;
     // One more handle on the same archive, for another writing thread; nothing on failure.
     zip* openAnother() const;
-    // Writes one planned entry below the folder `rootFd`; false with why when it cannot.
-    bool writeEntry(zip* archive, int rootFd, const Planned& entry, std::vector<char>& buffer,
-                    Failure& failure, QString& error) const;
+    struct WriteQueue;
+    // How many threads write `planned`: one for a few entries or when a path repeats.
+    static int writerCount(const std::vector<Planned>& planned);
+    // Writes `planned` below the folder `rootFd`; which were written, by index. The first
+    // failure stops the writing and goes into `report`.
+    std::vector<char> writeEntries(int rootFd, const std::vector<Planned>& planned, Report& report) const;
+    // One writing thread: takes the next entry from `queue` until none is left or one failed.
+    void writeTaken(zip* archive, int rootFd, const std::vector<Planned>& planned, WriteQueue& queue,
+                    Report& report) const;
     // Whether `report.declaredBytes` fit on the file system of the folder `fd`.
     static bool checkSpaceOf(int fd, const QString& targetDir, Report& report);
     void runOnWorker(Work work, std::function<void()> job);

@@ -14,7 +14,11 @@ class ElementList : public QAbstractListModel
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Roles { ElementRole = Qt::UserRole + 1, KindRole };
+    enum Roles
+    {
+        ElementRole = Qt::UserRole + 1,
+        KindRole
+    };
 
     explicit ElementList(QObject* parent = nullptr);
 

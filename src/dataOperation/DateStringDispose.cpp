@@ -4,7 +4,7 @@
 #include <string_view>
 
 namespace {
-constexpr qint64 MSecsPerDay = 24 * 3600 * 1000;
+constexpr qint64 MSecsPerDay = qint64(24) * 3600 * 1000;
 constexpr qint64 EpochJulianDay = 2440588; // 1970-01-01
 
 // Reads 1 to maxDigits ASCII digits at pos, stopping before anything else; -1 when there are none

@@ -18,7 +18,10 @@ public:
     static constexpr int NoOffset = -1;
 
     explicit ToastLabelComponent(QObject* parent = nullptr) : QObject(parent) {}
-    explicit ToastLabelComponent(const QString& text, QObject* parent = nullptr) : QObject(parent), m_text(text) {}
+    explicit ToastLabelComponent(const QString& text, QObject* parent = nullptr)
+        : QObject(parent), m_text(text)
+    {
+    }
 
     QString kind() const { return QStringLiteral("toast"); }
     const QString& toastStr() const { return m_text; }

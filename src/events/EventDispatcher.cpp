@@ -1,6 +1,7 @@
 #include "events/EventDispatcher.h"
 
-bool EventDispatcher::addEventListener(const QString& type, QObject* owner, const QByteArray& key, Listener fn)
+bool EventDispatcher::addEventListener(const QString& type, QObject* owner, const QByteArray& key,
+                                       Listener fn)
 {
     for (const Entry& e : std::as_const(m_listeners)) {
         if (e.type == type && e.owner == owner && e.key == key && (e.hasOwner == (owner != nullptr)))
@@ -12,9 +13,8 @@ bool EventDispatcher::addEventListener(const QString& type, QObject* owner, cons
 
 bool EventDispatcher::removeEventListener(const QString& type, QObject* owner, const QByteArray& key)
 {
-    return m_listeners.removeIf([&](const Entry& e) {
-        return e.type == type && e.owner == owner && e.key == key;
-    }) > 0;
+    return m_listeners.removeIf(
+               [&](const Entry& e) { return e.type == type && e.owner == owner && e.key == key; }) > 0;
 }
 
 bool EventDispatcher::hasEventListener(const QString& type) const

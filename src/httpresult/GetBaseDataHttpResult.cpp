@@ -54,6 +54,7 @@ void tellFailure(const QList<QPointer<View>>& waiting, PackageExtractor::Failure
     case PackageExtractor::Failure::Cancelled:
         return;
     }
+    // NOLINTNEXTLINE(modernize-loop-convert): std::views::reverse fails in clang 14 with libstdc++ 12.
     for (auto it = waiting.crbegin(); it != waiting.crend(); ++it) {
         if (*it) {
             PopmanagerTip().toast(*it, toast);

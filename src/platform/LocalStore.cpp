@@ -159,7 +159,7 @@ private:
                     return false;
                 const auto* current = qobject_cast<ObservableList*>(objectIn(record, field));
                 auto list = std::make_unique<ObservableList>(current ? current->elementType() : nullptr);
-                for (const QJsonValue& element : json.toArray()) {
+                for (const QJsonValue element : json.toArray()) {
                     QObject* decoded = this->record(element, list->elementType());
                     if (!decoded)
                         return false;
@@ -170,7 +170,8 @@ private:
             std::unique_ptr<QObject> held(this->record(json, declared));
             if (!held || !setObjectIn(record, field, held.get()))
                 return false;
-            held.release();
+            // The record owns it now.
+            static_cast<void>(held.release());
             return true;
         }
         if (field.metaType() == QMetaType::fromType<QString>()) {

@@ -10,7 +10,8 @@ bool isWireless(const QNetworkInterface& iface)
         return true;
     // Linux reports wireless adapters as Ethernet; sysfs tells them apart.
     const QString sys = QStringLiteral("/sys/class/net/") + iface.name();
-    return QFileInfo::exists(sys + QStringLiteral("/wireless")) || QFileInfo::exists(sys + QStringLiteral("/phy80211"));
+    return QFileInfo::exists(sys + QStringLiteral("/wireless")) ||
+           QFileInfo::exists(sys + QStringLiteral("/phy80211"));
 }
 } // namespace
 

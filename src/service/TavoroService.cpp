@@ -101,7 +101,7 @@ private:
                              watch->deleteLater();
                          });
         QObject::connect(GetDownloadDataHttpResult::notifier(), &PlanExtractionNotifier::extractionEnded,
-                         watch, [watch, done, planId, failed](const QString& id, bool) {
+                         watch, [watch, done, planId, failed = std::move(failed)](const QString& id, bool) {
                              if (*done || id != planId)
                                  return;
                              *done = true;

@@ -81,7 +81,7 @@ QString PrepareClassView::byteText(qint64 bytes)
 {
     if (bytes < 1024)
         return QString::number(qMax<qint64>(bytes, 0)) + QStringLiteral(" B");
-    if (bytes < 1024 * 1024)
+    if (bytes < qint64(1024) * 1024)
         return QString::number(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
 }
@@ -90,7 +90,7 @@ QString PrepareClassView::downloadProgressText() const
 {
     if (!m_course)
         return QString();
-    const QString received = byteText(m_course->downloadReceived());
+    QString received = byteText(m_course->downloadReceived());
     if (m_course->downloadTotal() <= 0)
         return received;
     return received + QStringLiteral(" / ") + byteText(m_course->downloadTotal());

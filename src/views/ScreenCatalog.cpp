@@ -19,7 +19,8 @@ QString page(const char* name)
 
 void ScreenCatalog::registerAll(Navigator& navigator)
 {
-    // One line per screen: navigator.registerScreen("XView", page("XView"), [](const QVariant& data) { ... });
+    // One line per screen:
+    //   navigator.registerScreen("XView", page("XView"), [](const QVariant& data) { ... });
     Q_UNUSED(navigator)
     Q_UNUSED(page)
     navigator.registerScreen("LoginView", page("LoginView"), [](const QVariant&) { return new LoginView; });

@@ -107,7 +107,8 @@ void TestQtDevice::keepAwakeInhibitsScreenSaver()
         QtDevice device;
         device.setKeepAwake(true);
         QTRY_VERIFY(m_service.canReadLine());
-        QCOMPARE(m_service.readLine().trimmed(), QByteArray("Inhibit ") + QCoreApplication::applicationName().toUtf8());
+        QCOMPARE(m_service.readLine().trimmed(),
+                 QByteArray("Inhibit ") + QCoreApplication::applicationName().toUtf8());
         device.setKeepAwake(true); // already on: nothing more
         device.setKeepAwake(false);
         QTRY_VERIFY(m_service.canReadLine());

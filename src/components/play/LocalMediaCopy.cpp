@@ -13,7 +13,7 @@
 
 namespace {
 // How often, in bytes written, the free space is looked at again.
-constexpr qint64 CheckEveryBytes = 1024 * 1024;
+constexpr qint64 CheckEveryBytes = qint64(1024) * 1024;
 } // namespace
 
 LocalMediaCopy::LocalMediaCopy(const QUrl& remote, QObject* parent)

@@ -82,6 +82,7 @@ void MediaPlayerComponent::endHandler()
 
 void MediaPlayerComponent::play_clickHandler()
 {
+    // NOLINTNEXTLINE(bugprone-branch-clone): resuming and starting are two cases, told apart on purpose.
     if (m_player->isPaused()) {
         m_player->play();
         setPlayBtnSource(PauseImage);

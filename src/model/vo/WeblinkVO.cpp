@@ -104,6 +104,7 @@ void WeblinkVO::present()
         return;
     const QString url = periodUrl();
     const QString extension = extensionOf(url);
+    // NOLINTNEXTLINE(bugprone-branch-clone): a refused link and a refused format are two cases.
     if (!ContentUrlPolicy::allowsWebLink(url)) {
         // A link to a local file (or of any other scheme) is not presented in any way.
         screen->toast(RefusedToast);
