@@ -20,7 +20,6 @@
 #include "model/vo/CourseVO.h"
 #include "model/vo/PeriodVO.h"
 #include "platform/Platform.h"
-#include "base/View.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,10 +13,10 @@
 #include "Dao/AnswerFile.h"
 #include "Dao/DownloadDataObtain.h"
 #include "StallProbe.h"
+#include "base/View.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "platform/Platform.h"
 #include "service/TavoroService.h"
-#include "base/View.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,13 +10,13 @@
 //   tavoro_bench_leave_video [--rounds N]
 #include "UiStallProbe.h"
 
+#include "FixedNetworkInterfaces.h"
+#include "TestDevice.h"
+#include "TestStores.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/PeriodVO.h"
 #include "model/vo/UserVO.h"
 #include "model/vo/VideoVO.h"
-#include "FixedNetworkInterfaces.h"
-#include "TestDevice.h"
-#include "TestStores.h"
 #include "platform/LocalStore.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"

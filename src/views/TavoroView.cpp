@@ -4,7 +4,6 @@
 #include "base/ObservableList.h"
 #include "components/ClassesItemComponent.h"
 #include "model/vo/CourseVO.h"
-#include "base/ObservableList.h"
 #include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
 #include "platform/Device.h"

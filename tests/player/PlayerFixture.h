@@ -10,8 +10,6 @@
 #include "model/vo/PeriodVO.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
-#include "base/Navigator.h"
-#include "TestDevice.h"
 #include "views/PeriodPlayView.h"
 
 #include <QStringList>

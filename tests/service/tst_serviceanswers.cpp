@@ -7,8 +7,6 @@
 #include "dataOperation/VersionCompare.h"
 #include "httpresult/CheckUpdateHttpResult.h"
 #include "model/vo/ClassItemVO.h"
-#include "base/ObservableList.h"
-#include "TestDevice.h"
 
 #include <QtTest>
 

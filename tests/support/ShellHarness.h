@@ -18,7 +18,6 @@
 #include "base/Navigator.h"
 #include "base/View.h"
 #include "platform/Platform.h"
-#include "TestDevice.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "model/vo/PlanPageVO.h"
 
-#include "components/play/AnswerQuestionType.h"
 #include "base/PlayScreen.h"
+#include "components/play/AnswerQuestionType.h"
 
 PlanPageVO::PlanPageVO(QString playingPic, QString otherPic, QObject* parent)
     : PeriodVO(parent), m_webView(this), m_playingPic(std::move(playingPic)), m_otherPic(std::move(otherPic))

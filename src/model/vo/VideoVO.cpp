@@ -10,7 +10,6 @@
 #include "dataOperation/PopmanagerTip.h"
 #include "dataOperation/UploadResultCode.h"
 #include "events/ServiceResultEvent.h"
-#include "dataOperation/UploadResultCode.h"
 #include "model/vo/UploadAnswerContent.h"
 #include "model/vo/UserRecord.h"
 #include "model/vo/UserVO.h"
