@@ -566,7 +566,7 @@ void TestHttpConnect::answerFileHoldsExactlyTheAnswer()
     QTemporaryDir folder;
     QByteArray package(3 * 1024 * 1024 + 17, Qt::Uninitialized);
     for (int i = 0; i < package.size(); ++i)
-        package[i] = char((i * 7919) >> 3);
+        package[i] = char((qint64(i) * 7919) >> 3);
     Answer answer = Answer::bytes(package, "application/zip");
     QString path = QStringLiteral("download/pkg.zip");
     if (kind == "cut") {
