@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
 
 // The action bar of the catalogue screens: a control on the navigation side, the screen's title in
 // the middle and a control on the action side. Each control shows a picture when it has one, else
@@ -44,7 +45,8 @@ Rectangle {
             height: Theme.dp(28)
             source: bar.navIcon
             visible: bar.navIcon != ""
-            sourceSize: Qt.size(width * 2, height * 2)
+            sourceSize.width: width * 2
+            sourceSize.height: height * 2
             smooth: true
         }
     }
@@ -85,7 +87,8 @@ Rectangle {
             height: Theme.dp(28)
             source: bar.actionIcon
             visible: bar.actionIcon != ""
-            sourceSize: Qt.size(width * 2, height * 2)
+            sourceSize.width: width * 2
+            sourceSize.height: height * 2
             smooth: true
         }
     }

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The plan card (a ClassesItemComponent, `element`): the cover over the title and the release text.
 // A cover that is missing or cannot be loaded shows the default cover. A tap, or the press action
@@ -8,7 +10,7 @@ Item {
     id: card
     objectName: "classItem"
 
-    property QtObject element
+    property Core.ClassesItemComponent element
     readonly property string defaultCover: "assets/class1.jpg"
 
     signal tapped()

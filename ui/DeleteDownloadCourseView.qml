@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The offline deletion screen: the downloaded learning plans, each with a mark that a tap toggles.
 // "删除" asks for a confirmation that names how many plans are marked; "返回" goes back.
@@ -7,7 +9,7 @@ Item {
     id: page
     objectName: "deleteDownloadCourseViewPage"
 
-    property QtObject controller
+    required property Core.DeleteDownloadCourseView controller
 
     Rectangle {
         anchors.fill: parent

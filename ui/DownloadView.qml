@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The offline list screen: the downloaded learning plans under the single "全部" tab. A tap on a
 // plan opens its offline copy; the back picture leads to the course list, the delete picture to
@@ -8,7 +10,7 @@ Item {
     id: page
     objectName: "downloadViewPage"
 
-    property QtObject controller
+    required property Core.DownloadView controller
 
     Rectangle {
         anchors.fill: parent

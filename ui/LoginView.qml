@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The sign-in screen: user name, password and the sign-in button under the emblem, and the update
 // panel that the bell in the action bar shows and hides. The password field hands its text to the
@@ -8,7 +10,7 @@ Item {
     id: page
     objectName: "loginViewPage"
 
-    property QtObject controller
+    required property Core.LoginView controller
 
     // Scrolls the form so that `item` stands fully in view, above the on-screen keyboard.
     function keepInView(item) {
@@ -64,7 +66,8 @@ Item {
                 width: Theme.dp(28)
                 height: Theme.dp(28)
                 source: "assets/loginUpdate.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 smooth: true
             }
         }
@@ -95,7 +98,8 @@ Item {
                 width: Theme.dp(120)
                 height: Theme.dp(120)
                 source: "assets/loginLogo.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 smooth: true
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Tavoro"

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The personal centre (an OwnerCenterView, `controller`): the signed-in user with their picture,
 // the stage, subject, edition and volume in use with the way to the preferences, and the row of
@@ -8,7 +10,7 @@ Item {
     id: page
     objectName: "ownerCenterView"
 
-    property QtObject controller
+    required property Core.OwnerCenterView controller
     readonly property string defaultUserImg: "assets/noUserImg.jpg"
 
     Rectangle {
@@ -63,7 +65,8 @@ Item {
                 asynchronous: true
                 cache: true
                 smooth: true
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "头像"
                 // A picture that does not load gives way to the default one.

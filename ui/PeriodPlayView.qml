@@ -1,6 +1,9 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import Tavoro
+import Tavoro.Core as Core
 
 // The lesson player (a PeriodPlayView, `controller`), back to front: the touch area
 // `controllerArea` with the green strip at the top, the period's content `periodPlayGroup`, the
@@ -14,7 +17,7 @@ Item {
     id: page
     objectName: "periodPlayView"
 
-    property QtObject controller
+    required property Core.PeriodPlayView controller
     readonly property real barHeight: Theme.dp(controller ? controller.actionBarHeight : 60)
     // A move shorter than this (design pixels) is a tap.
     readonly property real swipeThreshold: 30
@@ -120,7 +123,8 @@ Item {
                 width: Theme.dp(30)
                 height: Theme.dp(30)
                 source: "assets/playBack.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 smooth: true
             }
         }
@@ -153,7 +157,8 @@ Item {
                 width: Theme.dp(30)
                 height: Theme.dp(30)
                 source: "assets/periodList.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 smooth: true
             }
         }

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The preferences screen: the stages, the subjects of the stage in use (one row that scrolls
 // sideways), the editions of the subject in use and their volumes, each a choice label in its
@@ -9,13 +11,13 @@ Item {
     id: page
     objectName: "preferencesViewPage"
 
-    property QtObject controller
+    required property Core.PreferencesView controller
 
     // One choice label: a tappable caption on the background of its named style.
     component Choice: Rectangle {
         id: choice
 
-        required property QtObject element
+        required property Core.ChoiceLabel element
         readonly property var look: Theme.style(element ? element.styleName : "unselectedItem")
 
         signal chosen(QtObject label)
@@ -76,7 +78,8 @@ Item {
                 width: Theme.dp(28)
                 height: Theme.dp(28)
                 source: "assets/preferencesBack.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 smooth: true
             }
         }

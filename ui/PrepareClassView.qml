@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tavoro
+import Tavoro.Core as Core
 
 // The course detail screen (a PrepareClassView, `controller`): the cover with the package transfer
 // under it, the plan's texts, the start control, the period cards, the introduction panel and the
@@ -9,7 +11,7 @@ Item {
     id: page
     objectName: "prepareClassView"
 
-    property QtObject controller
+    required property Core.PrepareClassView controller
     readonly property string defaultCover: "assets/class1.jpg"
 
     Rectangle {
@@ -42,7 +44,8 @@ Item {
                 width: Theme.dp(30)
                 height: Theme.dp(30)
                 source: "assets/prepareBack.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 smooth: true
             }
         }
@@ -143,7 +146,8 @@ Item {
                     Image {
                         anchors.fill: parent
                         source: "assets/startClass.png"
-                        sourceSize: Qt.size(width * 2, height * 2)
+                        sourceSize.width: width * 2
+                        sourceSize.height: height * 2
                         smooth: true
                         scale: startArea.pressed ? 0.92 : 1
                     }
@@ -356,7 +360,8 @@ Item {
                 width: Theme.dp(24)
                 height: Theme.dp(24)
                 source: "assets/close.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
             }
         }
     }

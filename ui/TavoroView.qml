@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The course list (a TavoroView, `controller`): the action bar, the subject tabs, the preferences
 // area, the row of plan cards with its load-more control, and the two notices.
@@ -7,7 +9,7 @@ Item {
     id: page
     objectName: "tavoroView"
 
-    property QtObject controller
+    required property Core.TavoroView controller
 
     Rectangle {
         anchors.fill: parent
@@ -44,7 +46,8 @@ Item {
                     width: Theme.dp(30)
                     height: Theme.dp(30)
                     source: "assets/ownerCenter.png"
-                    sourceSize: Qt.size(width * 2, height * 2)
+                    sourceSize.width: width * 2
+                    sourceSize.height: height * 2
                     smooth: true
                 }
                 Label {
@@ -85,7 +88,8 @@ Item {
                 width: Theme.dp(30)
                 height: Theme.dp(30)
                 source: "assets/offlineList.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 smooth: true
             }
         }
@@ -114,7 +118,7 @@ Item {
             model: page.controller ? page.controller.navItemGroup : null
 
             delegate: TapButton {
-                required property QtObject element
+                required property Core.SubjectTab element
                 readonly property var look: Theme.style(element.styleName)
                 objectName: "navItem"
                 height: navItemGroup.height
@@ -249,7 +253,8 @@ Item {
                         height: Theme.dp(84)
                         source: slot.element ? slot.element.source : ""
                         smooth: slot.element ? slot.element.smooth : true
-                        sourceSize: Qt.size(width * 2, height * 2)
+                        sourceSize.width: width * 2
+                        sourceSize.height: height * 2
                         scale: moreArea.pressed ? 0.92 : 1
                     }
                     MouseArea {
@@ -287,7 +292,8 @@ Item {
             width: Theme.dp(44)
             height: Theme.dp(44)
             source: "assets/notOpen.png"
-            sourceSize: Qt.size(width * 2, height * 2)
+            sourceSize.width: width * 2
+            sourceSize.height: height * 2
         }
         Label {
             id: notOpenLabel
@@ -318,7 +324,8 @@ Item {
                 width: Theme.dp(24)
                 height: Theme.dp(24)
                 source: "assets/close.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
             }
         }
     }
@@ -357,7 +364,8 @@ Item {
                     width: Theme.dp(40)
                     height: Theme.dp(40)
                     source: "assets/updateNotice.png"
-                    sourceSize: Qt.size(width * 2, height * 2)
+                    sourceSize.width: width * 2
+                    sourceSize.height: height * 2
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
 
 // The update notice of the catalogue screens, over a scrim that keeps taps from the screen
 // beneath: what is new and where to get it (the address is on the clipboard too). The screen
@@ -44,7 +45,8 @@ Item {
                     width: Theme.dp(40)
                     height: Theme.dp(40)
                     source: "assets/updateNotice.png"
-                    sourceSize: Qt.size(width * 2, height * 2)
+                    sourceSize.width: width * 2
+                    sourceSize.height: height * 2
                     Accessible.ignored: true
                 }
                 Label {

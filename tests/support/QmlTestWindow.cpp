@@ -15,6 +15,7 @@
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
+Q_IMPORT_QML_PLUGIN(Tavoro_CorePlugin)
 
 namespace {
 

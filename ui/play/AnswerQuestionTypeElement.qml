@@ -1,14 +1,15 @@
 import QtQuick
 import Tavoro
 import QtQuick.Controls
+import Tavoro.Core as Core
 
 // The type label of a period (an AnswerQuestionType): its one label `QType`, on the green strip at
 // the top of the player, at the element's position.
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.AnswerQuestionType element
+    property Core.PeriodPlayView player
 
     Label {
         id: label

@@ -1,13 +1,14 @@
 import QtQuick
 import Tavoro
 import QtQuick.Controls
+import Tavoro.Core as Core
 
 // A text of the player's action bar (an ActionBarLabel); it takes no taps.
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.ActionBarLabel element
+    property Core.PeriodPlayView player
 
     implicitWidth: label.text === "" ? 0 : label.width + Theme.dp(12)
     visible: root.element ? root.element.visible : false

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Window
 import QtMultimedia
+import Tavoro
+import Tavoro.Core as Core
 
 // A video (a VideoElement) over the whole content area: letterboxed on black, looping, at the
 // volume the element says. In full-screen display it takes the size of the device screen. It takes
@@ -8,8 +10,8 @@ import QtMultimedia
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.VideoElement element
+    property Core.PeriodPlayView player
 
     visible: root.element ? root.element.visible : false
 
