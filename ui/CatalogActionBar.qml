@@ -60,7 +60,6 @@ Rectangle {
         elide: Text.ElideRight
         text: bar.title
         color: Theme.textOnPrimary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeLarge)
         font.bold: true
         Accessible.role: Accessible.Heading

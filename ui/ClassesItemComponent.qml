@@ -74,7 +74,6 @@ Item {
             maximumLineCount: 3
             elide: Text.ElideRight
             color: Theme.text
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             font.bold: true
             Accessible.name: text
@@ -98,7 +97,6 @@ Item {
                 objectName: "classItemDate"
                 text: card.element ? card.element.date : ""
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.name: text
             }

@@ -65,7 +65,6 @@ Item {
         visible: list.count === 0
         text: "还没有离线课程"
         color: Theme.secondaryText
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         Accessible.name: text
     }

@@ -72,7 +72,6 @@ TapButton {
             maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.text
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -82,7 +81,6 @@ TapButton {
             width: parent.width
             text: item.element ? item.element.size : ""
             color: Theme.secondaryText
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
             Accessible.role: Accessible.StaticText
             Accessible.name: text

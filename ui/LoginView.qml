@@ -42,7 +42,6 @@ Item {
             anchors.centerIn: parent
             text: "登录"
             color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeLarge)
             font.bold: true
             Accessible.role: Accessible.Heading
@@ -109,7 +108,6 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "请使用您的账号登录"
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -120,7 +118,6 @@ Item {
             Label {
                 text: "用户名"
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
             }
             TextField {
@@ -128,7 +125,6 @@ Item {
                 objectName: "userID"
                 width: parent.width
                 placeholderText: "请输入用户名"
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhPreferLatin
                 focus: true
@@ -141,7 +137,6 @@ Item {
             Label {
                 text: "密码"
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
             }
             // What accessibility clients get of the password: as many dots as it has characters.
@@ -165,7 +160,6 @@ Item {
                     width: parent.width
                     placeholderText: "请输入密码"
                     echoMode: TextInput.Password
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                     onActiveFocusChanged: if (activeFocus) page.keepInView(this)
@@ -237,7 +231,6 @@ Item {
             Label {
                 text: "发现新版本"
                 color: Theme.primaryDark
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeLarge)
                 font.bold: true
                 Accessible.role: Accessible.Heading
@@ -249,7 +242,6 @@ Item {
                 text: page.controller ? page.controller.updateContentText : ""
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -259,7 +251,6 @@ Item {
                 text: "下载地址已复制，可粘贴到浏览器中打开："
                 wrapMode: Text.Wrap
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -270,7 +261,6 @@ Item {
                 text: page.controller ? page.controller.updateUrlText : ""
                 wrapMode: Text.WrapAnywhere
                 color: Theme.primary
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

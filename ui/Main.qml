@@ -16,6 +16,8 @@ ApplicationWindow {
     visible: true
     title: "Tavoro"
     color: Theme.background
+    // The one font of the application: every control of every page inherits it from here (the UI
+    // tests' window sets the same); only plain Text items name it themselves.
     font.family: Theme.fontFamily
     // The application's own colours for every control of the style (focus lines, cursors, busy
     // and progress indicators), set once here and inherited by every page.

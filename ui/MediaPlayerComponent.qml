@@ -86,7 +86,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.element ? root.element.currentTimes + " / " + root.element.durations : ""
                     color: Theme.secondaryText
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text

@@ -63,7 +63,6 @@ Rectangle {
             elide: Text.ElideRight
             text: root.element ? root.element.title : ""
             color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeLarge)
             font.bold: true
             Accessible.role: Accessible.Heading
@@ -96,7 +95,6 @@ Rectangle {
             objectName: "noteText"
             wrapMode: TextEdit.Wrap
             placeholderText: root.element ? root.element.placeholder : ""
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             color: Theme.text
             background: Rectangle {

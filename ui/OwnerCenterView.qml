@@ -88,7 +88,6 @@ Item {
                 text: page.controller ? page.controller.userName : ""
                 elide: Text.ElideRight
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(22)
                 font.bold: true
                 Accessible.role: Accessible.StaticText
@@ -98,7 +97,6 @@ Item {
                 width: parent.width
                 text: "欢迎回来，继续学习吧"
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.name: text
             }
@@ -143,7 +141,6 @@ Item {
                     Label {
                         text: modelData.caption
                         color: Theme.secondaryText
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                         anchors.baseline: value.baseline
                         Accessible.ignored: true
@@ -155,7 +152,6 @@ Item {
                         text: page.controller ? page.controller[modelData.name] : ""
                         elide: Text.ElideRight
                         color: Theme.primaryDark
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                         font.bold: true
                         Accessible.role: Accessible.StaticText
@@ -185,7 +181,6 @@ Item {
         anchors.topMargin: Theme.dp(20)
         text: "学习记录"
         color: Theme.text
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeLarge)
         font.bold: true
         Accessible.role: Accessible.Heading
@@ -223,7 +218,6 @@ Item {
         visible: historyArr.count === 0
         text: "还没有打开过导学案"
         color: Theme.secondaryText
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         Accessible.name: text
     }

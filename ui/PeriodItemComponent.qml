@@ -77,7 +77,6 @@ Item {
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
             color: Theme.text
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
             Accessible.name: text
         }

@@ -49,7 +49,6 @@ Item {
             text: root.element ? root.element.title : ""
             color: root.labStyle.color
             font.bold: root.labStyle.bold
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             Accessible.ignored: true
         }

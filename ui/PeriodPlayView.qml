@@ -189,7 +189,6 @@ Item {
             verticalAlignment: Text.AlignVCenter
             text: "课程列表"
             color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeLarge)
             font.bold: true
             Accessible.role: Accessible.Heading

@@ -47,7 +47,6 @@ Item {
 
     component Heading: Label {
         color: Theme.primaryDark
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         font.bold: true
         Accessible.role: Accessible.Heading
@@ -89,7 +88,6 @@ Item {
             anchors.centerIn: parent
             text: "偏好设置"
             color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeLarge)
             font.bold: true
             Accessible.role: Accessible.Heading
@@ -139,7 +137,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "正在准备学段、学科、版本和册别…"
                     color: Theme.secondaryText
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -215,7 +212,6 @@ Item {
                 text: "选好册别，这门学科就保存好了（✔）。"
                 wrapMode: Text.Wrap
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

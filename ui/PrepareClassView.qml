@@ -55,7 +55,6 @@ Item {
             anchors.centerIn: parent
             text: "Tavoro"
             color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeLarge)
             font.bold: true
             Accessible.role: Accessible.Heading
@@ -180,7 +179,6 @@ Item {
                     objectName: "downloadProgressLabel"
                     text: page.controller ? "正在下载 " + page.controller.downloadProgressText : ""
                     color: Theme.secondaryText
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                     Accessible.name: text
                 }
@@ -192,7 +190,6 @@ Item {
                 text: page.controller ? page.controller.courseText : ""
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(22)
                 font.bold: true
                 Accessible.role: Accessible.Heading
@@ -206,7 +203,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: page.controller ? page.controller.courseDate : ""
                     color: Theme.secondaryText
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                     Accessible.name: text
                 }
@@ -242,7 +238,6 @@ Item {
                         Label {
                             text: modelData.caption
                             color: Theme.secondaryText
-                            font.family: Theme.fontFamily
                             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                         }
                         Label {
@@ -251,7 +246,6 @@ Item {
                             elide: Text.ElideRight
                             text: page.controller ? page.controller[modelData.name] : ""
                             color: Theme.text
-                            font.family: Theme.fontFamily
                             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                             Accessible.name: modelData.caption + " " + text
                         }
@@ -262,7 +256,6 @@ Item {
             Label {
                 text: "课时"
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeLarge)
                 font.bold: true
                 Accessible.role: Accessible.Heading
@@ -328,7 +321,6 @@ Item {
             Label {
                 text: "课程简介"
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeLarge)
                 font.bold: true
                 Accessible.role: Accessible.Heading
@@ -340,7 +332,6 @@ Item {
                 text: page.controller ? page.controller.courseIntroduction : ""
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 Accessible.name: text
             }

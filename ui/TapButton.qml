@@ -47,7 +47,6 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         color: Theme.primary
     }

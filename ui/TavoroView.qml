@@ -54,7 +54,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "我的"
                     color: Theme.textOnPrimary
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 }
             }
@@ -65,7 +64,6 @@ Item {
             anchors.centerIn: parent
             text: "Tavoro"
             color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeLarge)
             font.bold: true
             Accessible.role: Accessible.Heading
@@ -199,7 +197,6 @@ Item {
         anchors.topMargin: Theme.dp(20)
         text: "导学案"
         color: Theme.text
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeLarge)
         font.bold: true
         Accessible.role: Accessible.Heading
@@ -305,7 +302,6 @@ Item {
             text: "这个导学案还没有开始：" + (page.controller ? page.controller.notOpenContentText : "")
             wrapMode: Text.Wrap
             color: Theme.text
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             Accessible.name: text
         }
@@ -331,89 +327,8 @@ Item {
     }
 
     // The update notice: what is new and where to get it (the address is on the clipboard too).
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.scrim
-        visible: updatePlace.visible
-        MouseArea { anchors.fill: parent }
-    }
-    Rectangle {
-        id: updatePlace
-        objectName: "updatePlace"
-        anchors.centerIn: parent
-        width: parent.width - Theme.dp(48)
-        height: updateColumn.implicitHeight + Theme.dp(40)
-        radius: Theme.dp(Theme.cornerRadius * 2)
-        color: Theme.surface
-        visible: page.controller ? page.controller.updatePlaceVisible : false
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: "发现新版本"
-
-        Column {
-            id: updateColumn
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: Theme.dp(20)
-            spacing: Theme.dp(12)
-
-            Row {
-                spacing: Theme.dp(12)
-                Image {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Theme.dp(40)
-                    height: Theme.dp(40)
-                    source: "assets/updateNotice.png"
-                    sourceSize.width: width * 2
-                    sourceSize.height: height * 2
-                }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "发现新版本"
-                    color: Theme.text
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-                    font.bold: true
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-            }
-            Label {
-                objectName: "updateContentLabel"
-                width: parent.width
-                text: page.controller ? page.controller.updateContentText : ""
-                wrapMode: Text.Wrap
-                color: Theme.text
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.dp(Theme.fontSizeNormal)
-                Accessible.name: text
-            }
-            Label {
-                width: parent.width
-                text: "下载地址（已复制到剪贴板）："
-                color: Theme.secondaryText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.dp(Theme.fontSizeSmall)
-                Accessible.name: text
-            }
-            Label {
-                objectName: "updateUrlLabel"
-                width: parent.width
-                text: page.controller ? page.controller.updateUrlText : ""
-                wrapMode: Text.WrapAnywhere
-                color: Theme.primaryDark
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.dp(Theme.fontSizeSmall)
-                Accessible.name: text
-            }
-            TapButton {
-                objectName: "updateClose"
-                anchors.right: parent.right
-                text: "知道了"
-                font.bold: true
-                onTapped: page.controller.updateCloseHandler()
-            }
-        }
+    UpdateNoticePanel {
+        controller: page.controller
     }
 
     // The wait for a page of the row or a plan's detail, once it lasts.

@@ -41,7 +41,6 @@ Rectangle {
         text: root.element ? root.element.compToastStr : ""
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         color: Theme.toastText
         Accessible.role: Accessible.StaticText

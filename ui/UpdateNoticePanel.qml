@@ -53,7 +53,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "发现新版本"
                     color: Theme.text
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeLarge)
                     font.bold: true
                     Accessible.role: Accessible.Heading
@@ -66,7 +65,6 @@ Item {
                 text: notice.controller ? notice.controller.updateContentText : ""
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 Accessible.name: text
             }
@@ -74,7 +72,6 @@ Item {
                 width: parent.width
                 text: "下载地址（已复制到剪贴板）："
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.name: text
             }
@@ -84,7 +81,6 @@ Item {
                 text: notice.controller ? notice.controller.updateUrlText : ""
                 wrapMode: Text.WrapAnywhere
                 color: Theme.primaryDark
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.name: text
             }

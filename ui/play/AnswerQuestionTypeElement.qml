@@ -21,7 +21,6 @@ Item {
         text: root.element ? root.element.QType : ""
         elide: Text.ElideRight
         color: Theme.textOnPrimary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeSmall)
         Accessible.role: Accessible.StaticText
         Accessible.name: text

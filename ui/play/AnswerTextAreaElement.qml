@@ -29,7 +29,6 @@ Item {
             wrapMode: TextEdit.Wrap
             leftPadding: Theme.dp(8)
             rightPadding: Theme.dp(8)
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             color: Theme.text
             placeholderText: "请输入答案"

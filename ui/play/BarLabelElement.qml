@@ -22,7 +22,6 @@ Item {
         text: root.element ? root.element.text : ""
         elide: Text.ElideRight
         color: Theme.textOnPrimary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(root.element && root.element.bold ? Theme.fontSizeLarge : Theme.fontSizeSmall)
         font.bold: root.element ? root.element.bold : false
         Accessible.role: Accessible.StaticText
