@@ -29,47 +29,16 @@ Item {
             page.controller.submitHandler(userID.text, userPW.text)
     }
 
-    Rectangle {
+    ActionBar {
         id: bar
-        objectName: "actionBar"
         anchors.top: parent.top
         width: parent.width
-        height: Theme.dp(56)
-        color: Theme.primary
-
-        Label {
-            objectName: "titleLabel"
-            anchors.centerIn: parent
-            text: "登录"
-            color: Theme.textOnPrimary
-            font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-
-        TapButton {
-            id: updateToggle
-            objectName: "updateImage"
-            anchors.right: parent.right
-            anchors.rightMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: page.controller && page.controller.updatePlaceVisible ? "隐藏版本更新" : "显示版本更新"
-            onTapped: page.controller.updateToggleHandler()
-
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(28)
-                height: Theme.dp(28)
-                source: "assets/loginUpdate.png"
-                sourceSize.width: width * 2
-                sourceSize.height: height * 2
-                smooth: true
-            }
-        }
+        title: "登录"
+        navVisible: false
+        actionIcon: "assets/loginUpdate.png"
+        actionObjectName: "updateImage"
+        actionAccessibleName: page.controller && page.controller.updatePlaceVisible ? "隐藏版本更新" : "显示版本更新"
+        onActionTapped: page.controller.updateToggleHandler()
     }
 
     Flickable {

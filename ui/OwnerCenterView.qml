@@ -18,7 +18,7 @@ Item {
         color: Theme.background
     }
 
-    CatalogActionBar {
+    ActionBar {
         id: bar
         anchors.top: parent.top
         width: parent.width

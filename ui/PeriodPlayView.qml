@@ -92,75 +92,41 @@ Item {
         player: page.controller
     }
 
-    Rectangle {
+    ActionBar {
         id: actionBar
-        objectName: "actionBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         height: page.barHeight
-        color: Theme.primary
         visible: page.controller ? page.controller.actionBarVisible : false
+        // The middle holds the period's own controls, not a title.
+        titleVisible: false
+        iconSize: 30
+        navIcon: "assets/playBack.png"
+        navAccessibleName: "返回"
+        navObjectName: "backImg"
+        onNavTapped: page.controller.backImgHandler()
+        actionIcon: "assets/periodList.png"
+        actionAccessibleName: "课程列表"
+        actionObjectName: "getNextPeriod"
+        onActionTapped: page.controller.getNextPeriodHandler()
 
-        // Taps on the bar itself do not fall through to the content below.
+        // Taps on the bar itself do not fall through to the content below (beneath its controls).
         MouseArea {
             anchors.fill: parent
-        }
-
-        TapButton {
-            id: backImg
-            objectName: "backImg"
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "返回"
-            onTapped: page.controller.backImgHandler()
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(30)
-                height: Theme.dp(30)
-                source: "assets/playBack.png"
-                sourceSize.width: width * 2
-                sourceSize.height: height * 2
-                smooth: true
-            }
+            z: -1
         }
 
         PlayRow {
             id: contentActionBar
             objectName: "contentActionBar"
-            anchors.left: backImg.right
-            anchors.right: getNextPeriod.left
+            anchors.left: actionBar.navControl.right
+            anchors.right: actionBar.actionControl.left
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             clip: true
             elements: page.controller ? page.controller.contentActionBar : null
             player: page.controller
-        }
-
-        TapButton {
-            id: getNextPeriod
-            objectName: "getNextPeriod"
-            anchors.right: parent.right
-            anchors.rightMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "课程列表"
-            onTapped: page.controller.getNextPeriodHandler()
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(30)
-                height: Theme.dp(30)
-                source: "assets/periodList.png"
-                sourceSize.width: width * 2
-                sourceSize.height: height * 2
-                smooth: true
-            }
         }
     }
 

@@ -53,46 +53,17 @@ Item {
         Accessible.name: text
     }
 
-    Rectangle {
+    ActionBar {
         id: bar
-        objectName: "actionBar"
         anchors.top: parent.top
         width: parent.width
-        height: Theme.dp(56)
-        color: Theme.primary
-
-        TapButton {
-            objectName: "backBtn"
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "返回"
-            onTapped: page.controller.backHandler()
-
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(28)
-                height: Theme.dp(28)
-                source: "assets/preferencesBack.png"
-                sourceSize.width: width * 2
-                sourceSize.height: height * 2
-                smooth: true
-            }
-        }
-
-        Label {
-            objectName: "titleLabel"
-            anchors.centerIn: parent
-            text: "偏好设置"
-            color: Theme.textOnPrimary
-            font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+        title: "偏好设置"
+        navIcon: "assets/preferencesBack.png"
+        navAccessibleName: "返回"
+        navObjectName: "backBtn"
+        onNavTapped: page.controller.backHandler()
+        // Saving is a caption in bold, wider than the stock control.
+        actionVisible: false
 
         TapButton {
             objectName: "submit"

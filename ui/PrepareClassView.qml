@@ -19,47 +19,20 @@ Item {
         color: Theme.background
     }
 
-    Rectangle {
+    ActionBar {
         id: actionBar
-        objectName: "actionBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: Theme.dp(56)
-        color: Theme.primary
         z: 2
-
-        TapButton {
-            objectName: "backBtn"
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "返回"
-            onTapped: page.controller.backHandler()
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(30)
-                height: Theme.dp(30)
-                source: "assets/prepareBack.png"
-                sourceSize.width: width * 2
-                sourceSize.height: height * 2
-                smooth: true
-            }
-        }
-
-        Label {
-            objectName: "titleLabel"
-            anchors.centerIn: parent
-            text: "Tavoro"
-            color: Theme.textOnPrimary
-            font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+        title: "Tavoro"
+        iconSize: 30
+        navIcon: "assets/prepareBack.png"
+        navAccessibleName: "返回"
+        navObjectName: "backBtn"
+        onNavTapped: page.controller.backHandler()
+        // The download control is a pill with the state of the download as its caption.
+        actionVisible: false
 
         TapButton {
             id: downloadCourseBtn

@@ -17,14 +17,19 @@ Item {
     }
 
     // The action bar: the personal centre on the navigation side, the offline list on the action side.
-    Rectangle {
+    ActionBar {
         id: actionBar
-        objectName: "actionBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: Theme.dp(56)
-        color: Theme.primary
+        title: "Tavoro"
+        iconSize: 30
+        actionIcon: "assets/offlineList.png"
+        actionAccessibleName: "离线课程"
+        actionObjectName: "downloadListBtn"
+        onActionTapped: page.controller.downloadListHandler()
+        // The personal centre is a picture with its caption, wider than the stock control.
+        navVisible: false
 
         TapButton {
             id: ownerCenterBtn
@@ -56,39 +61,6 @@ Item {
                     color: Theme.textOnPrimary
                     font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 }
-            }
-        }
-
-        Label {
-            objectName: "titleLabel"
-            anchors.centerIn: parent
-            text: "Tavoro"
-            color: Theme.textOnPrimary
-            font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-
-        TapButton {
-            objectName: "downloadListBtn"
-            anchors.right: parent.right
-            anchors.rightMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "离线课程"
-            onTapped: page.controller.downloadListHandler()
-
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(30)
-                height: Theme.dp(30)
-                source: "assets/offlineList.png"
-                sourceSize.width: width * 2
-                sourceSize.height: height * 2
-                smooth: true
             }
         }
     }
