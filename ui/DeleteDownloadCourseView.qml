@@ -18,7 +18,7 @@ OfflineLibraryPage {
     onBackTapped: page.controller.backBtnHandler()
     onDeleteTapped: page.controller.deleteBtnHandler()
 
-    plan: DeleteClassesItem {
+    plan: DeleteClassesItemComponent {
         element: model.element
         width: ListView.view.width
         onTapped: page.controller.itemClickHandler(element)
@@ -38,7 +38,7 @@ OfflineLibraryPage {
         anchors.fill: parent
         Repeater {
             model: page.controller ? page.controller.deleteAlert : null
-            delegate: AlertPanel { element: model.element }
+            delegate: AlertComponent { element: model.element }
         }
     }
 }

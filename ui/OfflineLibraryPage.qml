@@ -37,7 +37,7 @@ Item {
         onActionTapped: base.deleteTapped()
     }
 
-    OfflineTabRow {
+    OfflineTabComponent {
         id: tabs
         anchors.top: bar.bottom
         width: parent.width

@@ -37,7 +37,7 @@ Item {
                 Item {
                     width: slot.width
                     height: slot.height
-                    ToastLabel {
+                    ToastLabelComponent {
                         element: slot.element
                     }
                 }

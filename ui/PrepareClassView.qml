@@ -345,7 +345,7 @@ Item {
         }
         Repeater {
             model: page.controller ? page.controller.netAlert : null
-            delegate: AlertPanel {
+            delegate: AlertComponent {
                 element: model.element
             }
         }

@@ -19,7 +19,7 @@ Item {
         MouseArea { anchors.fill: parent }
     }
 
-    AlertPanel {
+    AlertComponent {
         element: root.element
     }
 }
