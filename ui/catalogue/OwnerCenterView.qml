@@ -207,7 +207,7 @@ Item {
         Accessible.name: historyHeading.text
 
         delegate: ClassesItemComponent {
-            element: model.element
+            required element
             onTapped: page.controller.historyItem_clickHandler(element)
         }
     }

@@ -246,7 +246,7 @@ Item {
                 cacheBuffer: Theme.dp(Theme.wholeListBuffer)
                 model: page.controller ? page.controller.periodItemGroup : null
                 delegate: PeriodItemComponent {
-                    element: model.element
+                    required element
                     onTapped: element.clickHandler()
                 }
             }
@@ -346,7 +346,7 @@ Item {
         Repeater {
             model: page.controller ? page.controller.netAlert : null
             delegate: AlertComponent {
-                element: model.element
+                required element
             }
         }
     }

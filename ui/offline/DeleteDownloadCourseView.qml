@@ -19,7 +19,7 @@ OfflineLibraryPage {
     onDeleteTapped: page.controller.deleteBtnHandler()
 
     plan: DeleteClassesItemComponent {
-        element: model.element
+        required element
         width: ListView.view.width
         onTapped: page.controller.itemClickHandler(element)
     }
@@ -38,7 +38,7 @@ OfflineLibraryPage {
         anchors.fill: parent
         Repeater {
             model: page.controller ? page.controller.deleteAlert : null
-            delegate: AlertComponent { element: model.element }
+            delegate: AlertComponent { required element }
         }
     }
 }

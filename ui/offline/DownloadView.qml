@@ -21,7 +21,7 @@ OfflineLibraryPage {
     onDeleteTapped: page.controller.deleteBtnHandler()
 
     plan: DownloadClassesItem {
-        element: model.element
+        required element
         width: ListView.view.width
         onTapped: page.controller.itemClickHandler(element)
     }

@@ -174,7 +174,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: page.controller ? page.controller.listP : null
             delegate: PeriodListComponent {
-                element: model.element
+                required element
                 width: listP.width
             }
 
