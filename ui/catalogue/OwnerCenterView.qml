@@ -135,11 +135,12 @@ Item {
                     { "name": "userGradeName", "caption": "册别" }
                 ]
                 delegate: Row {
+                    id: field
                     required property var modelData
                     width: (selectionGrid.width - selectionGrid.columnSpacing) / 2
                     spacing: Theme.dp(8)
                     Label {
-                        text: modelData.caption
+                        text: field.modelData.caption
                         color: Theme.secondaryText
                         font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                         anchors.baseline: value.baseline
@@ -147,15 +148,15 @@ Item {
                     }
                     Label {
                         id: value
-                        objectName: modelData.name
+                        objectName: field.modelData.name
                         width: parent.width - Theme.dp(48)
-                        text: page.controller ? page.controller[modelData.name] : ""
+                        text: page.controller ? page.controller[field.modelData.name] : ""
                         elide: Text.ElideRight
                         color: Theme.primaryDark
                         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                         font.bold: true
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.caption + " " + text
+                        Accessible.name: field.modelData.caption + " " + text
                     }
                 }
             }

@@ -205,22 +205,23 @@ Item {
                         { "caption": "教师", "name": "courseTeacher" }
                     ]
                     delegate: Row {
+                        id: field
                         required property var modelData
                         width: (fields.width - fields.columnSpacing) / 2
                         spacing: Theme.dp(6)
                         Label {
-                            text: modelData.caption
+                            text: field.modelData.caption
                             color: Theme.secondaryText
                             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                         }
                         Label {
-                            objectName: modelData.name
+                            objectName: field.modelData.name
                             width: parent.width - x
                             elide: Text.ElideRight
-                            text: page.controller ? page.controller[modelData.name] : ""
+                            text: page.controller ? page.controller[field.modelData.name] : ""
                             color: Theme.text
                             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
-                            Accessible.name: modelData.caption + " " + text
+                            Accessible.name: field.modelData.caption + " " + text
                         }
                     }
                 }

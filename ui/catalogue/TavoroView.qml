@@ -88,10 +88,11 @@ Item {
             model: page.controller ? page.controller.navItemGroup : null
 
             delegate: TapButton {
+                id: tab
                 required property Core.SubjectTab element
                 readonly property var look: Theme.style(element.styleName)
                 objectName: "navItem"
-                height: navItemGroup.height
+                height: ListView.view.height
                 width: Math.max(Theme.dp(64), implicitWidth)
                 padding: Theme.dp(12)
                 text: element.text
@@ -108,7 +109,7 @@ Item {
                     height: Theme.dp(3)
                     radius: height / 2
                     color: Theme.primary
-                    visible: element.styleName === "selected"
+                    visible: tab.element.styleName === "selected"
                 }
             }
         }

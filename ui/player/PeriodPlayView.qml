@@ -175,7 +175,7 @@ Item {
             model: page.controller ? page.controller.listP : null
             delegate: PeriodListComponent {
                 required element
-                width: listP.width
+                width: ListView.view.width
             }
 
             // The course sets the offset; what lies beyond the end of the list is never shown.
