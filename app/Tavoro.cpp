@@ -31,7 +31,8 @@ bool Tavoro::start(QQmlApplicationEngine& engine)
     // The module's files sit under this prefix, so that pages can import Tavoro by name.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("shell"), this);
-    engine.rootContext()->setContextProperty(QStringLiteral("navigator"), m_navigator);
+    // The page side reaches the screen stack as the singleton Tavoro.Core's Navigator (ui/core).
+    engine.setProperty("tavoroNavigator", QVariant::fromValue(m_navigator));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavoro/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return false;

@@ -13,6 +13,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
+Q_IMPORT_QML_PLUGIN(Tavoro_CorePlugin)
 
 int main(int argc, char* argv[])
 {

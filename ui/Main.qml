@@ -1,7 +1,10 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Window
+import Tavoro
+import Tavoro.Core as Core
 
 // The application window: a phone-shaped window whose content is the page of the screen on top of
 // the stack. Only that page exists; the navigator creates and drops the controllers.
@@ -13,6 +16,8 @@ ApplicationWindow {
     visible: true
     title: "Tavoro"
     color: Theme.background
+    // The one font of the application: every control of every page inherits it from here (the UI
+    // tests' window sets the same); only plain Text items name it themselves.
     font.family: Theme.fontFamily
     // The application's own colours for every control of the style (focus lines, cursors, busy
     // and progress indicators), set once here and inherited by every page.
@@ -33,18 +38,18 @@ ApplicationWindow {
         anchors.top: parent.top
         height: parent.height - window.keyboardHeight
         focus: true
-        onLoaded: navigator.pageReady(navigator.currentView)
+        onLoaded: Core.Navigator.pageReady(Core.Navigator.currentView)
     }
 
     function showCurrent() {
-        if (navigator.currentPage === "")
+        if (Core.Navigator.currentPage === "")
             screenLoader.source = ""
         else
-            screenLoader.setSource(navigator.currentPage, { "controller": navigator.currentView })
+            screenLoader.setSource(Core.Navigator.currentPage, { "controller": Core.Navigator.currentView })
     }
 
     Connections {
-        target: navigator
+        target: Core.Navigator
         function onCurrentChanged() { window.showCurrent() }
     }
     Component.onCompleted: showCurrent()
@@ -53,17 +58,17 @@ ApplicationWindow {
     Shortcut {
         sequences: ["Esc", "Alt+Left", "Back"]
         context: Qt.ApplicationShortcut
-        onActivated: navigator.backKey()
+        onActivated: Core.Navigator.backKey()
     }
     Shortcut {
         sequences: ["F10", "Menu"]
         context: Qt.ApplicationShortcut
-        onActivated: navigator.menuKey()
+        onActivated: Core.Navigator.menuKey()
     }
 
     Label {
         objectName: "startCaption"
-        visible: navigator.currentPage === ""
+        visible: Core.Navigator.currentPage === ""
         anchors.centerIn: parent
         text: "Tavoro " + shell.version
         font.pixelSize: Theme.dp(24)

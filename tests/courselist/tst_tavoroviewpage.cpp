@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -28,6 +29,7 @@ private slots:
     void slowAnswersShowWaiting();
     void wholeRowReachesScreenReaders();
     void touchTargetsAreLargeEnough();
+    void captionsTakeTheApplicationFont();
 
 private:
     bool load()
@@ -275,6 +277,17 @@ void TestTavoroViewPage::touchTargetsAreLargeEnough()
     window.tap(inRow("classItem").first());
     QVERIFY(f->waitUntil([this] { return window.findItem("updatePlace") != nullptr; }));
     QVERIFY2(window.smallTouchTargets(40).isEmpty(), qPrintable(window.smallTouchTargets(40).join(", ")));
+}
+
+// The font is set once, on the window (and on this test's stage, as on the application's window);
+// every caption of the page inherits it.
+void TestTavoroViewPage::captionsTakeTheApplicationFont()
+{
+    for (const char* name : {"titleLabel", "classItemTitle", "preferencesLabel", "navItem"}) {
+        QQuickItem* item = window.findItem(name);
+        QVERIFY2(item, name);
+        QCOMPARE(item->property("font").value<QFont>().family(), QStringLiteral("Noto Sans CJK SC"));
+    }
 }
 
 QTEST_MAIN(TestTavoroViewPage)

@@ -15,6 +15,7 @@
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
+Q_IMPORT_QML_PLUGIN(Tavoro_CorePlugin)
 
 namespace {
 
@@ -162,12 +163,14 @@ bool QmlTestWindow::show(QQuickItem* root)
 {
     delete m_root.data();
     if (!m_stage) {
-        // The application's window gives every page its own accents (Main.qml); pages shown here
-        // get the same, so that they look as they do in the application.
+        // The application's window gives every page its own accents and its font (Main.qml); pages
+        // shown here get the same, so that they look as they do in the application. A Control,
+        // because controls take their font from the nearest one above them.
         QQmlComponent stage(m_engine.get());
         stage.setData(
-            QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls.Material\nimport Tavoro\n"
-                              "Item { Material.primary: Theme.primary; Material.accent: Theme.primary }"),
+            QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Controls.Material\n"
+                              "import Tavoro\nControl { font.family: Theme.fontFamily\n"
+                              "Material.primary: Theme.primary; Material.accent: Theme.primary }"),
             kSceneUrl);
         m_stage = qobject_cast<QQuickItem*>(stage.create());
         if (m_stage) {

@@ -49,7 +49,7 @@ public:
     // Loads QML text whose root item fills the window, shows the window and waits until it is
     // exposed. False (with the QML errors in errors()) when the scene does not load.
     bool loadScene(const QByteArray& qml);
-    // Loads one type of the module ("AlertPanel") with `properties`, as the only content.
+    // Loads one type of the module ("AlertComponent") with `properties`, as the only content.
     bool loadComponent(const QString& typeName, const QVariantMap& properties = {});
     QString errors() const { return m_errors; }
 

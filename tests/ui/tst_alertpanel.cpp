@@ -21,7 +21,7 @@ Item {
         x: 10; y: 120; width: 460; height: 520
         Repeater {
             model: group
-            delegate: AlertPanel { element: model.element }
+            delegate: AlertComponent { element: model.element }
         }
     }
 }

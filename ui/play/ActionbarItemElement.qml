@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import Tavoro
+import Tavoro.Core as Core
 
 // An item a period put into the player's action bar (an ActionbarItem): a caption in the look of
 // the bar's own texts, which forwards its taps.
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.ActionbarItem element
+    property Core.PeriodPlayView player
 
     implicitWidth: button.implicitWidth
     visible: root.element ? root.element.visible : false

@@ -1,5 +1,6 @@
 import QtQuick
 import Tavoro
+import Tavoro.Core as Core
 
 // An alert (an AlertComponent) that a period put into the content area, centred in it. While it
 // stands it is modal: a scrim over the whole area takes the taps around the panel, and the area
@@ -7,8 +8,8 @@ import Tavoro
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.AlertComponent element
+    property Core.PeriodPlayView player
     readonly property bool modal: element ? element.visible : false
 
     Rectangle {
@@ -18,7 +19,7 @@ Item {
         MouseArea { anchors.fill: parent }
     }
 
-    AlertPanel {
+    AlertComponent {
         element: root.element
     }
 }

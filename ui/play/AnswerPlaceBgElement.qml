@@ -1,5 +1,6 @@
 import QtQuick
 import Tavoro
+import Tavoro.Core as Core
 
 // The answer bar of a question (an AnswerPlaceBg), pinned to the bottom, left and right edges of
 // the content area: the kind's row `answerPlaceHGroup` on the left (option images, wrapped onto a
@@ -8,8 +9,8 @@ import Tavoro
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.AnswerPlaceBg element
+    property Core.PeriodPlayView player
 
     Rectangle {
         id: bar

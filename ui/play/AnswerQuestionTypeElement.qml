@@ -1,14 +1,15 @@
 import QtQuick
 import Tavoro
 import QtQuick.Controls
+import Tavoro.Core as Core
 
 // The type label of a period (an AnswerQuestionType): its one label `QType`, on the green strip at
 // the top of the player, at the element's position.
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.AnswerQuestionType element
+    property Core.PeriodPlayView player
 
     Label {
         id: label
@@ -20,7 +21,6 @@ Item {
         text: root.element ? root.element.QType : ""
         elide: Text.ElideRight
         color: Theme.textOnPrimary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeSmall)
         Accessible.role: Accessible.StaticText
         Accessible.name: text

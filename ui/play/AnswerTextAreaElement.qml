@@ -1,6 +1,8 @@
+import QtQml
 import QtQuick
 import Tavoro
 import QtQuick.Controls
+import Tavoro.Core as Core
 
 // The text area of a free-text question (an AnswerTextArea) in the answer bar's row: 90 % of the
 // row wide, as high as the element says (it grows while the soft keyboard is up), with a return key
@@ -9,8 +11,8 @@ import QtQuick.Controls
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.AnswerTextArea element
+    property Core.PeriodPlayView player
     property real rowWidth
 
     implicitWidth: rowWidth * (root.element ? root.element.widthRatio : 0.9)
@@ -27,7 +29,6 @@ Item {
             wrapMode: TextEdit.Wrap
             leftPadding: Theme.dp(8)
             rightPadding: Theme.dp(8)
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             color: Theme.text
             placeholderText: "请输入答案"

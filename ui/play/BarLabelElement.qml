@@ -1,13 +1,14 @@
 import QtQuick
 import Tavoro
 import QtQuick.Controls
+import Tavoro.Core as Core
 
 // A text of the player's action bar (an ActionBarLabel); it takes no taps.
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.ActionBarLabel element
+    property Core.PeriodPlayView player
 
     implicitWidth: label.text === "" ? 0 : label.width + Theme.dp(12)
     visible: root.element ? root.element.visible : false
@@ -21,7 +22,6 @@ Item {
         text: root.element ? root.element.text : ""
         elide: Text.ElideRight
         color: Theme.textOnPrimary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(root.element && root.element.bold ? Theme.fontSizeLarge : Theme.fontSizeSmall)
         font.bold: root.element ? root.element.bold : false
         Accessible.role: Accessible.StaticText

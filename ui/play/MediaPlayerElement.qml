@@ -1,12 +1,13 @@
 import QtQuick
 import Tavoro
+import Tavoro.Core as Core
 
 // The audio player control (a MediaPlayerComponent) over the whole content area.
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.MediaPlayerComponent element
+    property Core.PeriodPlayView player
 
     visible: root.element ? root.element.visible : false
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Tavoro
+import Tavoro.Core as Core
 
 // The editor for a note or a question (a NoteComponent). It belongs to the content area, but it
 // stands in front of the whole screen, the period list included (only toasts stand before it):
@@ -7,8 +8,8 @@ import Tavoro
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.NoteComponent element
+    property Core.PeriodPlayView player
 
     function page() {
         let item = root.parent

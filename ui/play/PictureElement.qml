@@ -1,12 +1,13 @@
 import QtQuick
 import Tavoro
+import Tavoro.Core as Core
 
 // A picture of a period (a PictureElement), filling its area less its margins, scaled to fit.
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.PictureElement element
+    property Core.PeriodPlayView player
 
     Image {
         objectName: "periodPicture"

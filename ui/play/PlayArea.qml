@@ -1,5 +1,6 @@
 import QtQuick
 import Tavoro
+import Tavoro.Core as Core
 
 // Draws one area of the lesson player (an ElementList of play elements) with every element stacked
 // over the whole area, later ones in front. Each element is drawn by the file of its kind beside
@@ -9,9 +10,9 @@ Item {
     id: area
 
     // The ElementList to draw.
-    property QtObject elements
+    property Core.ElementList elements
     // The PeriodPlayView.
-    property QtObject player
+    property Core.PeriodPlayView player
     // An element of the area asks something (an alert stands): nothing outside it takes taps.
     readonly property bool modal: {
         for (let i = 0; i < slots.count; ++i) {

@@ -1,5 +1,6 @@
 import QtQuick
 import Tavoro
+import Tavoro.Core as Core
 
 // Draws an area of the lesson player as a horizontal row (the action bar's `contentActionBar`):
 // each element by the file of its kind, as PlayArea does, as high as the row and as wide as the
@@ -7,8 +8,8 @@ import Tavoro
 Row {
     id: row
 
-    property QtObject elements
-    property QtObject player
+    property Core.ElementList elements
+    property Core.PeriodPlayView player
 
     function delegateFile(kind) {
         return Qt.resolvedUrl(kind.charAt(0).toUpperCase() + kind.slice(1) + "Element.qml")

@@ -1,5 +1,8 @@
+import QtQml
 import QtQuick
 import QtMultimedia
+import Tavoro
+import Tavoro.Core as Core
 
 // The platform's player for one MediaPlayback (`playback`): it plays what the C++ side names, carries
 // out its requests (play, pause, stop, seek) and reports back everything the player does (playback
@@ -8,7 +11,7 @@ import QtMultimedia
 Item {
     id: bridge
 
-    property QtObject playback
+    property Core.MediaPlayback playback
     property alias videoOutput: mediaPlayer.videoOutput
     // The platform's player, for tests that look at what really plays.
     readonly property alias mediaPlayer: mediaPlayer

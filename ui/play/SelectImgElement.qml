@@ -1,5 +1,6 @@
 import QtQuick
 import Tavoro
+import Tavoro.Core as Core
 
 // One option image of a choice question (a SelectImg) in the answer bar's row: 60 × 60 design
 // pixels, drawn smoothed. A plan with more options than there are pictures still shows each of them,
@@ -7,8 +8,8 @@ import Tavoro
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.SelectImg element
+    property Core.PeriodPlayView player
     property real rowWidth
 
     implicitWidth: Theme.dp(root.element ? root.element.width : 60)

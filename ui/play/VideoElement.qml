@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtMultimedia
 import Tavoro
+import Tavoro.Core as Core
 
 // A video (a VideoElement) over the whole content area: letterboxed on black, looping, at the
 // volume the element says. In full-screen display it takes the size of the device screen. It takes
@@ -14,69 +15,70 @@ import Tavoro
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
-    property Item stageItem: null
+    property Core.VideoElement element
+    property Core.PeriodPlayView player
+    property VideoStage stageItem: null
 
     visible: root.element ? root.element.visible : false
 
-    Component {
-        id: stageComponent
+    component VideoStage: Item {
+        id: videoStage
 
-        Item {
-            id: videoStage
+        property Core.VideoElement element
 
-            property QtObject element
+        function retire() {
+            if (bridge.retired)
+                return
+            bridge.retire()
+            output.objectName = ""
+            retirement.start()
+        }
 
-            function retire() {
-                if (bridge.retired)
-                    return
-                bridge.retire()
-                output.objectName = ""
-                retirement.start()
-            }
+        anchors.fill: parent
 
-            anchors.fill: parent
+        // Declared before the output so that it goes first when the stage goes: the player's
+        // pipeline stops before the video sink it draws into is taken down.
+        PlaybackBridge {
+            id: bridge
+            objectName: "videoPlayback"
+            playback: videoStage.element ? videoStage.element.player : null
+            videoOutput: output
+        }
 
-            // Declared before the output so that it goes first when the stage goes: the player's
-            // pipeline stops before the video sink it draws into is taken down.
-            PlaybackBridge {
-                id: bridge
-                objectName: "videoPlayback"
-                playback: videoStage.element ? videoStage.element.player : null
-                videoOutput: output
-            }
+        Rectangle {
+            id: videoBox
+            objectName: "videoBox"
+            width: videoStage.element && videoStage.element.fullScreen ? Screen.width : videoStage.width
+            height: videoStage.element && videoStage.element.fullScreen ? Screen.height : videoStage.height
+            anchors.centerIn: parent
+            color: "#000000"
 
-            Rectangle {
-                id: videoBox
-                objectName: "videoBox"
-                width: videoStage.element && videoStage.element.fullScreen ? Screen.width : videoStage.width
-                height: videoStage.element && videoStage.element.fullScreen ? Screen.height : videoStage.height
-                anchors.centerIn: parent
-                color: "#000000"
+            Accessible.role: Accessible.Animation
+            Accessible.name: videoStage.element ? videoStage.element.description : ""
 
-                Accessible.role: Accessible.Animation
-                Accessible.name: videoStage.element ? videoStage.element.description : ""
-
-                VideoOutput {
-                    id: output
-                    objectName: "videoOutput"
-                    anchors.fill: parent
-                    fillMode: videoStage.element ? videoStage.element.fillMode : VideoOutput.PreserveAspectFit
-                }
-            }
-
-            Connections {
-                target: videoStage.element
-                function onReleasing() { videoStage.retire() }
-            }
-
-            PlayerRetirement {
-                id: retirement
-                stage: videoStage
-                videoSink: output.videoSink
+            VideoOutput {
+                id: output
+                objectName: "videoOutput"
+                anchors.fill: parent
+                fillMode: videoStage.element ? videoStage.element.fillMode : VideoOutput.PreserveAspectFit
             }
         }
+
+        Connections {
+            target: videoStage.element
+            function onReleasing() { videoStage.retire() }
+        }
+
+        PlayerRetirement {
+            id: retirement
+            stage: videoStage
+            videoSink: output.videoSink
+        }
+    }
+
+    Component {
+        id: stageComponent
+        VideoStage {}
     }
 
     // A delegate draws one element for its whole life.

@@ -1,6 +1,8 @@
+import QtQml
 import QtQuick
 import Tavoro
 import QtWebEngine
+import Tavoro.Core as Core
 
 // An embedded web view (a WebViewElement). Its rectangle comes in device pixels, which are this
 // scene's own units, so it is used as it stands. Off the screen it is hidden but keeps its page;
@@ -12,8 +14,8 @@ import QtWebEngine
 Item {
     id: root
 
-    property QtObject element
-    property QtObject player
+    property Core.WebViewElement element
+    property Core.PeriodPlayView player
 
     Loader {
         id: holder

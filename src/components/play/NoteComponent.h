@@ -5,7 +5,7 @@
 #include <QString>
 
 // The full-screen editor in which the student writes a note or a question about a video (kind
-// "noteEditor", drawn by ui/NoteComponent.qml): the title label `title`, the text area `noteText`,
+// "noteEditor", drawn by ui/player/NoteComponent.qml): the title label `title`, the text area `noteText`,
 // the submit label `submitNote` and the close image `closeNote`. The page writes what the student
 // types into `noteText` and forwards the two taps. Closing hides the editor (its own behaviour);
 // what else a tap does belongs to whoever shows the editor, through `closeTapped` and

@@ -6,7 +6,7 @@
 
 class PeriodVO;
 
-// One row of the player's period list (`listP`; kind "periodListItem", ui/PeriodListComponent.qml):
+// One row of the player's period list (`listP`; kind "periodListItem", ui/player/PeriodListComponent.qml):
 // the mini image `compMiniImg` and the title label `compLab` of one period, 45 design pixels high
 // with 5 between image and label. The label's style is "playing" for the row of the playing period
 // and "notplay" for every other, fixed when the row is made. A tap (`clickHandler`) is announced

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The course list (a TavoroView, `controller`): the action bar, the subject tabs, the preferences
 // area, the row of plan cards with its load-more control, and the two notices.
@@ -7,7 +9,7 @@ Item {
     id: page
     objectName: "tavoroView"
 
-    property QtObject controller
+    required property Core.TavoroView controller
 
     Rectangle {
         anchors.fill: parent
@@ -15,14 +17,19 @@ Item {
     }
 
     // The action bar: the personal centre on the navigation side, the offline list on the action side.
-    Rectangle {
+    ActionBar {
         id: actionBar
-        objectName: "actionBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: Theme.dp(56)
-        color: Theme.primary
+        title: "Tavoro"
+        iconSize: 30
+        actionIcon: "assets/offlineList.png"
+        actionAccessibleName: "离线课程"
+        actionObjectName: "downloadListBtn"
+        onActionTapped: page.controller.downloadListHandler()
+        // The personal centre is a picture with its caption, wider than the stock control.
+        navVisible: false
 
         TapButton {
             id: ownerCenterBtn
@@ -44,49 +51,16 @@ Item {
                     width: Theme.dp(30)
                     height: Theme.dp(30)
                     source: "assets/ownerCenter.png"
-                    sourceSize: Qt.size(width * 2, height * 2)
+                    sourceSize.width: width * 2
+                    sourceSize.height: height * 2
                     smooth: true
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "我的"
                     color: Theme.textOnPrimary
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 }
-            }
-        }
-
-        Label {
-            objectName: "titleLabel"
-            anchors.centerIn: parent
-            text: "Tavoro"
-            color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-
-        TapButton {
-            objectName: "downloadListBtn"
-            anchors.right: parent.right
-            anchors.rightMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "离线课程"
-            onTapped: page.controller.downloadListHandler()
-
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(30)
-                height: Theme.dp(30)
-                source: "assets/offlineList.png"
-                sourceSize: Qt.size(width * 2, height * 2)
-                smooth: true
             }
         }
     }
@@ -114,10 +88,11 @@ Item {
             model: page.controller ? page.controller.navItemGroup : null
 
             delegate: TapButton {
-                required property QtObject element
+                id: tab
+                required property Core.SubjectTab element
                 readonly property var look: Theme.style(element.styleName)
                 objectName: "navItem"
-                height: navItemGroup.height
+                height: ListView.view.height
                 width: Math.max(Theme.dp(64), implicitWidth)
                 padding: Theme.dp(12)
                 text: element.text
@@ -134,7 +109,7 @@ Item {
                     height: Theme.dp(3)
                     radius: height / 2
                     color: Theme.primary
-                    visible: element.styleName === "selected"
+                    visible: tab.element.styleName === "selected"
                 }
             }
         }
@@ -195,7 +170,6 @@ Item {
         anchors.topMargin: Theme.dp(20)
         text: "导学案"
         color: Theme.text
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeLarge)
         font.bold: true
         Accessible.role: Accessible.Heading
@@ -249,7 +223,8 @@ Item {
                         height: Theme.dp(84)
                         source: slot.element ? slot.element.source : ""
                         smooth: slot.element ? slot.element.smooth : true
-                        sourceSize: Qt.size(width * 2, height * 2)
+                        sourceSize.width: width * 2
+                        sourceSize.height: height * 2
                         scale: moreArea.pressed ? 0.92 : 1
                     }
                     MouseArea {
@@ -287,7 +262,8 @@ Item {
             width: Theme.dp(44)
             height: Theme.dp(44)
             source: "assets/notOpen.png"
-            sourceSize: Qt.size(width * 2, height * 2)
+            sourceSize.width: width * 2
+            sourceSize.height: height * 2
         }
         Label {
             id: notOpenLabel
@@ -299,7 +275,6 @@ Item {
             text: "这个导学案还没有开始：" + (page.controller ? page.controller.notOpenContentText : "")
             wrapMode: Text.Wrap
             color: Theme.text
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             Accessible.name: text
         }
@@ -318,94 +293,15 @@ Item {
                 width: Theme.dp(24)
                 height: Theme.dp(24)
                 source: "assets/close.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
             }
         }
     }
 
     // The update notice: what is new and where to get it (the address is on the clipboard too).
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.scrim
-        visible: updatePlace.visible
-        MouseArea { anchors.fill: parent }
-    }
-    Rectangle {
-        id: updatePlace
-        objectName: "updatePlace"
-        anchors.centerIn: parent
-        width: parent.width - Theme.dp(48)
-        height: updateColumn.implicitHeight + Theme.dp(40)
-        radius: Theme.dp(Theme.cornerRadius * 2)
-        color: Theme.surface
-        visible: page.controller ? page.controller.updatePlaceVisible : false
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: "发现新版本"
-
-        Column {
-            id: updateColumn
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: Theme.dp(20)
-            spacing: Theme.dp(12)
-
-            Row {
-                spacing: Theme.dp(12)
-                Image {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Theme.dp(40)
-                    height: Theme.dp(40)
-                    source: "assets/updateNotice.png"
-                    sourceSize: Qt.size(width * 2, height * 2)
-                }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "发现新版本"
-                    color: Theme.text
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-                    font.bold: true
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-            }
-            Label {
-                objectName: "updateContentLabel"
-                width: parent.width
-                text: page.controller ? page.controller.updateContentText : ""
-                wrapMode: Text.Wrap
-                color: Theme.text
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.dp(Theme.fontSizeNormal)
-                Accessible.name: text
-            }
-            Label {
-                width: parent.width
-                text: "下载地址（已复制到剪贴板）："
-                color: Theme.secondaryText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.dp(Theme.fontSizeSmall)
-                Accessible.name: text
-            }
-            Label {
-                objectName: "updateUrlLabel"
-                width: parent.width
-                text: page.controller ? page.controller.updateUrlText : ""
-                wrapMode: Text.WrapAnywhere
-                color: Theme.primaryDark
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.dp(Theme.fontSizeSmall)
-                Accessible.name: text
-            }
-            TapButton {
-                objectName: "updateClose"
-                anchors.right: parent.right
-                text: "知道了"
-                font.bold: true
-                onTapped: page.controller.updateCloseHandler()
-            }
-        }
+    UpdateNoticePanel {
+        controller: page.controller
     }
 
     // The wait for a page of the row or a plan's detail, once it lasts.

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // One downloaded learning plan (a DownloadClassesItemComponent, `element`): its cover, its title
 // and its package size, as a row that opens the plan when tapped. The deletion screen's variant
@@ -8,7 +10,7 @@ TapButton {
     id: item
     objectName: "downloadClassesItem"
 
-    property QtObject element
+    property Core.DownloadClassesItemComponent element
     // The deletion mark shown at the right end of the row, if any.
     property string markSource
 
@@ -41,7 +43,8 @@ TapButton {
         cache: true
         smooth: true
         clip: true
-        sourceSize: Qt.size(width * 2, height * 2)
+        sourceSize.width: width * 2
+        sourceSize.height: height * 2
         Accessible.ignored: true
 
         // The plan's own picture may be missing or still loading.
@@ -69,7 +72,6 @@ TapButton {
             maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.text
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -79,7 +81,6 @@ TapButton {
             width: parent.width
             text: item.element ? item.element.size : ""
             color: Theme.secondaryText
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -96,7 +97,8 @@ TapButton {
         height: Theme.dp(32)
         visible: item.markSource !== ""
         source: item.markSource
-        sourceSize: Qt.size(width * 2, height * 2)
+        sourceSize.width: width * 2
+        sourceSize.height: height * 2
         smooth: true
         Accessible.ignored: true
     }

@@ -1,5 +1,7 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
+import Tavoro
 
 // Shows that the screen waits for the server (`waiting`, a controller's property): a busy
 // indicator in a small card, once the wait has lasted `delay` milliseconds, so that a quick answer

@@ -1,6 +1,9 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tavoro
+import Tavoro.Core as Core
 
 // The editor for a note or a question about a video (a NoteComponent, `element`), over the whole
 // screen: a bar with the close image `closeNote`, the title `title` and the submit label
@@ -10,7 +13,7 @@ Rectangle {
     id: root
     objectName: "noteComponent"
 
-    property QtObject element
+    property Core.NoteComponent element
 
     visible: root.element ? root.element.visible : false
     color: Theme.background
@@ -45,7 +48,8 @@ Rectangle {
                 width: Theme.dp(32)
                 height: Theme.dp(32)
                 source: "assets/close.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 smooth: true
             }
         }
@@ -59,7 +63,6 @@ Rectangle {
             elide: Text.ElideRight
             text: root.element ? root.element.title : ""
             color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeLarge)
             font.bold: true
             Accessible.role: Accessible.Heading
@@ -92,7 +95,6 @@ Rectangle {
             objectName: "noteText"
             wrapMode: TextEdit.Wrap
             placeholderText: root.element ? root.element.placeholder : ""
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             color: Theme.text
             background: Rectangle {

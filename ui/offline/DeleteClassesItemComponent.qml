@@ -1,4 +1,5 @@
 import QtQuick
+import Tavoro
 
 // One downloaded learning plan on the deletion screen (a DeleteClassesItemComponent, `element`):
 // the offline row with its deletion mark (`operateImg`). A tap toggles the mark; screen readers

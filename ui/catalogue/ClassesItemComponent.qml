@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The plan card (a ClassesItemComponent, `element`): the cover over the title and the release text.
 // A cover that is missing or cannot be loaded shows the default cover. A tap, or the press action
@@ -8,7 +10,7 @@ Item {
     id: card
     objectName: "classItem"
 
-    property QtObject element
+    property Core.ClassesItemComponent element
     readonly property string defaultCover: "assets/class1.jpg"
 
     signal tapped()
@@ -72,7 +74,6 @@ Item {
             maximumLineCount: 3
             elide: Text.ElideRight
             color: Theme.text
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             font.bold: true
             Accessible.name: text
@@ -96,7 +97,6 @@ Item {
                 objectName: "classItemDate"
                 text: card.element ? card.element.date : ""
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.name: text
             }

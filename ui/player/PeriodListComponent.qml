@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // One row of the player's period list (a PeriodListComponent, `element`): the mini image
 // `compMiniImg` and the title `compLab`, 45 design pixels high, 5 between them, both centred
@@ -8,7 +10,7 @@ Item {
     id: root
     objectName: "periodListItem"
 
-    property QtObject element
+    property Core.PeriodListComponent element
     readonly property var labStyle: Theme.style(element ? element.compLabStyle : "notplay")
 
     height: Theme.dp(45)
@@ -37,7 +39,8 @@ Item {
             height: Theme.dp(30)
             source: root.element && root.element.miniImgSource !== "" ? root.element.miniImgSource : ""
             visible: source != ""
-            sourceSize: Qt.size(width * 2, height * 2)
+            sourceSize.width: width * 2
+            sourceSize.height: height * 2
             smooth: true
         }
         Label {
@@ -46,7 +49,6 @@ Item {
             text: root.element ? root.element.title : ""
             color: root.labStyle.color
             font.bold: root.labStyle.bold
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeNormal)
             Accessible.ignored: true
         }

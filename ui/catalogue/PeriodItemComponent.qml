@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The period card (a PeriodItemComponent, `element`): the period's picture with its small type
 // image, over the title. A tap, or the press action of a screen reader, sends `tapped`.
@@ -7,7 +9,7 @@ Item {
     id: card
     objectName: "periodItem"
 
-    property QtObject element
+    property Core.PeriodItemComponent element
 
     signal tapped()
 
@@ -75,7 +77,6 @@ Item {
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
             color: Theme.text
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
             Accessible.name: text
         }

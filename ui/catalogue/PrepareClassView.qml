@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tavoro
+import Tavoro.Core as Core
 
 // The course detail screen (a PrepareClassView, `controller`): the cover with the package transfer
 // under it, the plan's texts, the start control, the period cards, the introduction panel and the
@@ -9,7 +11,7 @@ Item {
     id: page
     objectName: "prepareClassView"
 
-    property QtObject controller
+    required property Core.PrepareClassView controller
     readonly property string defaultCover: "assets/class1.jpg"
 
     Rectangle {
@@ -17,47 +19,20 @@ Item {
         color: Theme.background
     }
 
-    Rectangle {
+    ActionBar {
         id: actionBar
-        objectName: "actionBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: Theme.dp(56)
-        color: Theme.primary
         z: 2
-
-        TapButton {
-            objectName: "backBtn"
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "返回"
-            onTapped: page.controller.backHandler()
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(30)
-                height: Theme.dp(30)
-                source: "assets/prepareBack.png"
-                sourceSize: Qt.size(width * 2, height * 2)
-                smooth: true
-            }
-        }
-
-        Label {
-            objectName: "titleLabel"
-            anchors.centerIn: parent
-            text: "Tavoro"
-            color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+        title: "Tavoro"
+        iconSize: 30
+        navIcon: "assets/prepareBack.png"
+        navAccessibleName: "返回"
+        navObjectName: "backBtn"
+        onNavTapped: page.controller.backHandler()
+        // The download control is a pill with the state of the download as its caption.
+        actionVisible: false
 
         TapButton {
             id: downloadCourseBtn
@@ -143,7 +118,8 @@ Item {
                     Image {
                         anchors.fill: parent
                         source: "assets/startClass.png"
-                        sourceSize: Qt.size(width * 2, height * 2)
+                        sourceSize.width: width * 2
+                        sourceSize.height: height * 2
                         smooth: true
                         scale: startArea.pressed ? 0.92 : 1
                     }
@@ -176,7 +152,6 @@ Item {
                     objectName: "downloadProgressLabel"
                     text: page.controller ? "正在下载 " + page.controller.downloadProgressText : ""
                     color: Theme.secondaryText
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                     Accessible.name: text
                 }
@@ -188,7 +163,6 @@ Item {
                 text: page.controller ? page.controller.courseText : ""
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(22)
                 font.bold: true
                 Accessible.role: Accessible.Heading
@@ -202,7 +176,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: page.controller ? page.controller.courseDate : ""
                     color: Theme.secondaryText
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                     Accessible.name: text
                 }
@@ -232,24 +205,23 @@ Item {
                         { "caption": "教师", "name": "courseTeacher" }
                     ]
                     delegate: Row {
+                        id: field
                         required property var modelData
                         width: (fields.width - fields.columnSpacing) / 2
                         spacing: Theme.dp(6)
                         Label {
-                            text: modelData.caption
+                            text: field.modelData.caption
                             color: Theme.secondaryText
-                            font.family: Theme.fontFamily
                             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                         }
                         Label {
-                            objectName: modelData.name
+                            objectName: field.modelData.name
                             width: parent.width - x
                             elide: Text.ElideRight
-                            text: page.controller ? page.controller[modelData.name] : ""
+                            text: page.controller ? page.controller[field.modelData.name] : ""
                             color: Theme.text
-                            font.family: Theme.fontFamily
                             font.pixelSize: Theme.dp(Theme.fontSizeSmall)
-                            Accessible.name: modelData.caption + " " + text
+                            Accessible.name: field.modelData.caption + " " + text
                         }
                     }
                 }
@@ -258,7 +230,6 @@ Item {
             Label {
                 text: "课时"
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeLarge)
                 font.bold: true
                 Accessible.role: Accessible.Heading
@@ -276,7 +247,7 @@ Item {
                 cacheBuffer: Theme.dp(Theme.wholeListBuffer)
                 model: page.controller ? page.controller.periodItemGroup : null
                 delegate: PeriodItemComponent {
-                    element: model.element
+                    required element
                     onTapped: element.clickHandler()
                 }
             }
@@ -324,7 +295,6 @@ Item {
             Label {
                 text: "课程简介"
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeLarge)
                 font.bold: true
                 Accessible.role: Accessible.Heading
@@ -336,7 +306,6 @@ Item {
                 text: page.controller ? page.controller.courseIntroduction : ""
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 Accessible.name: text
             }
@@ -356,7 +325,8 @@ Item {
                 width: Theme.dp(24)
                 height: Theme.dp(24)
                 source: "assets/close.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
             }
         }
     }
@@ -376,8 +346,8 @@ Item {
         }
         Repeater {
             model: page.controller ? page.controller.netAlert : null
-            delegate: AlertPanel {
-                element: model.element
+            delegate: AlertComponent {
+                required element
             }
         }
     }

@@ -1,6 +1,9 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import Tavoro
+import Tavoro.Core as Core
 
 // The lesson player (a PeriodPlayView, `controller`), back to front: the touch area
 // `controllerArea` with the green strip at the top, the period's content `periodPlayGroup`, the
@@ -14,7 +17,7 @@ Item {
     id: page
     objectName: "periodPlayView"
 
-    property QtObject controller
+    required property Core.PeriodPlayView controller
     readonly property real barHeight: Theme.dp(controller ? controller.actionBarHeight : 60)
     // A move shorter than this (design pixels) is a tap.
     readonly property real swipeThreshold: 30
@@ -89,73 +92,41 @@ Item {
         player: page.controller
     }
 
-    Rectangle {
+    ActionBar {
         id: actionBar
-        objectName: "actionBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         height: page.barHeight
-        color: Theme.primary
         visible: page.controller ? page.controller.actionBarVisible : false
+        // The middle holds the period's own controls, not a title.
+        titleVisible: false
+        iconSize: 30
+        navIcon: "assets/playBack.png"
+        navAccessibleName: "返回"
+        navObjectName: "backImg"
+        onNavTapped: page.controller.backImgHandler()
+        actionIcon: "assets/periodList.png"
+        actionAccessibleName: "课程列表"
+        actionObjectName: "getNextPeriod"
+        onActionTapped: page.controller.getNextPeriodHandler()
 
-        // Taps on the bar itself do not fall through to the content below.
+        // Taps on the bar itself do not fall through to the content below (beneath its controls).
         MouseArea {
             anchors.fill: parent
-        }
-
-        TapButton {
-            id: backImg
-            objectName: "backImg"
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "返回"
-            onTapped: page.controller.backImgHandler()
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(30)
-                height: Theme.dp(30)
-                source: "assets/playBack.png"
-                sourceSize: Qt.size(width * 2, height * 2)
-                smooth: true
-            }
+            z: -1
         }
 
         PlayRow {
             id: contentActionBar
             objectName: "contentActionBar"
-            anchors.left: backImg.right
-            anchors.right: getNextPeriod.left
+            anchors.left: actionBar.navControl.right
+            anchors.right: actionBar.actionControl.left
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             clip: true
             elements: page.controller ? page.controller.contentActionBar : null
             player: page.controller
-        }
-
-        TapButton {
-            id: getNextPeriod
-            objectName: "getNextPeriod"
-            anchors.right: parent.right
-            anchors.rightMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "课程列表"
-            onTapped: page.controller.getNextPeriodHandler()
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(30)
-                height: Theme.dp(30)
-                source: "assets/periodList.png"
-                sourceSize: Qt.size(width * 2, height * 2)
-                smooth: true
-            }
         }
     }
 
@@ -184,7 +155,6 @@ Item {
             verticalAlignment: Text.AlignVCenter
             text: "课程列表"
             color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.dp(Theme.fontSizeLarge)
             font.bold: true
             Accessible.role: Accessible.Heading
@@ -204,8 +174,8 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: page.controller ? page.controller.listP : null
             delegate: PeriodListComponent {
-                element: model.element
-                width: listP.width
+                required element
+                width: ListView.view.width
             }
 
             // The course sets the offset; what lies beyond the end of the list is never shown.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
 
 // The update notice of the catalogue screens, over a scrim that keeps taps from the screen
 // beneath: what is new and where to get it (the address is on the clipboard too). The screen
@@ -44,14 +45,14 @@ Item {
                     width: Theme.dp(40)
                     height: Theme.dp(40)
                     source: "assets/updateNotice.png"
-                    sourceSize: Qt.size(width * 2, height * 2)
+                    sourceSize.width: width * 2
+                    sourceSize.height: height * 2
                     Accessible.ignored: true
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "发现新版本"
                     color: Theme.text
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeLarge)
                     font.bold: true
                     Accessible.role: Accessible.Heading
@@ -64,7 +65,6 @@ Item {
                 text: notice.controller ? notice.controller.updateContentText : ""
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 Accessible.name: text
             }
@@ -72,7 +72,6 @@ Item {
                 width: parent.width
                 text: "下载地址（已复制到剪贴板）："
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.name: text
             }
@@ -82,7 +81,6 @@ Item {
                 text: notice.controller ? notice.controller.updateUrlText : ""
                 wrapMode: Text.WrapAnywhere
                 color: Theme.primaryDark
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.name: text
             }

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The sign-in screen: user name, password and the sign-in button under the emblem, and the update
 // panel that the bell in the action bar shows and hides. The password field hands its text to the
@@ -8,7 +10,7 @@ Item {
     id: page
     objectName: "loginViewPage"
 
-    property QtObject controller
+    required property Core.LoginView controller
 
     // Scrolls the form so that `item` stands fully in view, above the on-screen keyboard.
     function keepInView(item) {
@@ -27,47 +29,16 @@ Item {
             page.controller.submitHandler(userID.text, userPW.text)
     }
 
-    Rectangle {
+    ActionBar {
         id: bar
-        objectName: "actionBar"
         anchors.top: parent.top
         width: parent.width
-        height: Theme.dp(56)
-        color: Theme.primary
-
-        Label {
-            objectName: "titleLabel"
-            anchors.centerIn: parent
-            text: "登录"
-            color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-
-        TapButton {
-            id: updateToggle
-            objectName: "updateImage"
-            anchors.right: parent.right
-            anchors.rightMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: page.controller && page.controller.updatePlaceVisible ? "隐藏版本更新" : "显示版本更新"
-            onTapped: page.controller.updateToggleHandler()
-
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(28)
-                height: Theme.dp(28)
-                source: "assets/loginUpdate.png"
-                sourceSize: Qt.size(width * 2, height * 2)
-                smooth: true
-            }
-        }
+        title: "登录"
+        navVisible: false
+        actionIcon: "assets/loginUpdate.png"
+        actionObjectName: "updateImage"
+        actionAccessibleName: page.controller && page.controller.updatePlaceVisible ? "隐藏版本更新" : "显示版本更新"
+        onActionTapped: page.controller.updateToggleHandler()
     }
 
     Flickable {
@@ -95,7 +66,8 @@ Item {
                 width: Theme.dp(120)
                 height: Theme.dp(120)
                 source: "assets/loginLogo.png"
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 smooth: true
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Tavoro"
@@ -105,7 +77,6 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "请使用您的账号登录"
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -116,7 +87,6 @@ Item {
             Label {
                 text: "用户名"
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
             }
             TextField {
@@ -124,7 +94,6 @@ Item {
                 objectName: "userID"
                 width: parent.width
                 placeholderText: "请输入用户名"
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhPreferLatin
                 focus: true
@@ -137,7 +106,6 @@ Item {
             Label {
                 text: "密码"
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
             }
             // What accessibility clients get of the password: as many dots as it has characters.
@@ -161,7 +129,6 @@ Item {
                     width: parent.width
                     placeholderText: "请输入密码"
                     echoMode: TextInput.Password
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                     onActiveFocusChanged: if (activeFocus) page.keepInView(this)
@@ -233,7 +200,6 @@ Item {
             Label {
                 text: "发现新版本"
                 color: Theme.primaryDark
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeLarge)
                 font.bold: true
                 Accessible.role: Accessible.Heading
@@ -245,7 +211,6 @@ Item {
                 text: page.controller ? page.controller.updateContentText : ""
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -255,7 +220,6 @@ Item {
                 text: "下载地址已复制，可粘贴到浏览器中打开："
                 wrapMode: Text.Wrap
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -266,7 +230,6 @@ Item {
                 text: page.controller ? page.controller.updateUrlText : ""
                 wrapMode: Text.WrapAnywhere
                 color: Theme.primary
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

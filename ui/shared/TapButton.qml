@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
 
 // A caption that acts as a button. It answers mouse and touch taps as well as the accessibility
 // press action, which Qt's own buttons leave unanswered; every tappable caption of the
@@ -46,7 +47,6 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         color: Theme.primary
     }

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // Draws an alert (an AlertComponent, `element`): a fixed panel centred in the container that is its
 // parent, with the message above and the two captions side by side below. Taps on the captions go
@@ -8,7 +10,7 @@ Rectangle {
     id: root
     objectName: "alertPanel"
 
-    property QtObject element
+    property Core.AlertComponent element
     // The emphasised caption is the one the student most likely wants.
     readonly property bool cancelLeads: element ? element.cancelEmphasized : false
 
@@ -45,7 +47,6 @@ Rectangle {
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         color: Theme.text
         Accessible.role: Accessible.StaticText

@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
 
-// The action bar of the catalogue screens: a control on the navigation side, the screen's title in
-// the middle and a control on the action side. Each control shows a picture when it has one, else
-// its caption, and is named for screen readers by what it does.
+// The action bar of every screen: a control on the navigation side, the screen's title in the
+// middle and a control on the action side. Each control shows a picture when it has one, else its
+// caption, and is named for screen readers by what it does. A screen whose bar holds something else
+// (a pill-shaped button, a row of the player's controls) hides the stock control and puts its own
+// among the bar's children; navControl and actionControl are there to anchor to.
 Rectangle {
     id: bar
     objectName: "actionBar"
@@ -18,6 +21,12 @@ Rectangle {
     property string actionAccessibleName: actionText
     property string actionObjectName: "actionControl"
     property bool actionVisible: true
+    property bool navVisible: true
+    property bool titleVisible: true
+    // The side of the square pictures of the two controls, in design pixels.
+    property real iconSize: 28
+    readonly property alias navControl: navControl
+    readonly property alias actionControl: actionControl
 
     signal navTapped()
     signal actionTapped()
@@ -28,6 +37,7 @@ Rectangle {
     TapButton {
         id: navControl
         objectName: bar.navObjectName
+        visible: bar.navVisible
         anchors.left: parent.left
         anchors.leftMargin: Theme.dp(4)
         anchors.verticalCenter: parent.verticalCenter
@@ -40,11 +50,12 @@ Rectangle {
 
         Image {
             anchors.centerIn: parent
-            width: Theme.dp(28)
-            height: Theme.dp(28)
+            width: Theme.dp(bar.iconSize)
+            height: Theme.dp(bar.iconSize)
             source: bar.navIcon
             visible: bar.navIcon != ""
-            sourceSize: Qt.size(width * 2, height * 2)
+            sourceSize.width: width * 2
+            sourceSize.height: height * 2
             smooth: true
         }
     }
@@ -52,13 +63,13 @@ Rectangle {
     Label {
         id: titleLabel
         objectName: "titleLabel"
+        visible: bar.titleVisible
         anchors.centerIn: parent
         width: parent.width - 2 * Math.max(navControl.width, actionControl.width) - Theme.dp(24)
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         text: bar.title
         color: Theme.textOnPrimary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeLarge)
         font.bold: true
         Accessible.role: Accessible.Heading
@@ -81,11 +92,12 @@ Rectangle {
 
         Image {
             anchors.centerIn: parent
-            width: Theme.dp(28)
-            height: Theme.dp(28)
+            width: Theme.dp(bar.iconSize)
+            height: Theme.dp(bar.iconSize)
             source: bar.actionIcon
             visible: bar.actionIcon != ""
-            sourceSize: Qt.size(width * 2, height * 2)
+            sourceSize.width: width * 2
+            sourceSize.height: height * 2
             smooth: true
         }
     }

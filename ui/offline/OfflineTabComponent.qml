@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The tab row of the offline screens (`navItemGroup`): text tabs in their named styles. The
 // screens have a single tab for all plans, which is always the selected one.
@@ -7,7 +9,7 @@ Rectangle {
     id: row
     objectName: "navItemGroup"
 
-    property QtObject controller
+    property Core.OfflineLibraryView controller
 
     implicitHeight: Theme.dp(44)
     color: Theme.surface
@@ -22,7 +24,7 @@ Rectangle {
 
             delegate: TapButton {
                 id: tab
-                required property QtObject element
+                required property Core.OfflineTabComponent element
                 readonly property var look: Theme.style(element.styleName)
 
                 objectName: "navItem"

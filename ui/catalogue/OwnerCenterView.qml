@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The personal centre (an OwnerCenterView, `controller`): the signed-in user with their picture,
 // the stage, subject, edition and volume in use with the way to the preferences, and the row of
@@ -8,7 +10,7 @@ Item {
     id: page
     objectName: "ownerCenterView"
 
-    property QtObject controller
+    required property Core.OwnerCenterView controller
     readonly property string defaultUserImg: "assets/noUserImg.jpg"
 
     Rectangle {
@@ -16,7 +18,7 @@ Item {
         color: Theme.background
     }
 
-    CatalogActionBar {
+    ActionBar {
         id: bar
         anchors.top: parent.top
         width: parent.width
@@ -63,7 +65,8 @@ Item {
                 asynchronous: true
                 cache: true
                 smooth: true
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "头像"
                 // A picture that does not load gives way to the default one.
@@ -85,7 +88,6 @@ Item {
                 text: page.controller ? page.controller.userName : ""
                 elide: Text.ElideRight
                 color: Theme.text
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(22)
                 font.bold: true
                 Accessible.role: Accessible.StaticText
@@ -95,7 +97,6 @@ Item {
                 width: parent.width
                 text: "欢迎回来，继续学习吧"
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.name: text
             }
@@ -134,29 +135,28 @@ Item {
                     { "name": "userGradeName", "caption": "册别" }
                 ]
                 delegate: Row {
+                    id: field
                     required property var modelData
                     width: (selectionGrid.width - selectionGrid.columnSpacing) / 2
                     spacing: Theme.dp(8)
                     Label {
-                        text: modelData.caption
+                        text: field.modelData.caption
                         color: Theme.secondaryText
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                         anchors.baseline: value.baseline
                         Accessible.ignored: true
                     }
                     Label {
                         id: value
-                        objectName: modelData.name
+                        objectName: field.modelData.name
                         width: parent.width - Theme.dp(48)
-                        text: page.controller ? page.controller[modelData.name] : ""
+                        text: page.controller ? page.controller[field.modelData.name] : ""
                         elide: Text.ElideRight
                         color: Theme.primaryDark
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                         font.bold: true
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.caption + " " + text
+                        Accessible.name: field.modelData.caption + " " + text
                     }
                 }
             }
@@ -182,7 +182,6 @@ Item {
         anchors.topMargin: Theme.dp(20)
         text: "学习记录"
         color: Theme.text
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeLarge)
         font.bold: true
         Accessible.role: Accessible.Heading
@@ -209,7 +208,7 @@ Item {
         Accessible.name: historyHeading.text
 
         delegate: ClassesItemComponent {
-            element: model.element
+            required element
             onTapped: page.controller.historyItem_clickHandler(element)
         }
     }
@@ -220,7 +219,6 @@ Item {
         visible: historyArr.count === 0
         text: "还没有打开过导学案"
         color: Theme.secondaryText
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         Accessible.name: text
     }

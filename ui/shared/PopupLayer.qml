@@ -1,4 +1,6 @@
 import QtQuick
+import Tavoro
+import Tavoro.Core as Core
 
 // The pop-up layer of a screen: draws the screen's `popups` list (toasts and picture notices) in
 // front of everything else on the screen, later ones in front of earlier ones. Put it last in a
@@ -8,7 +10,7 @@ Item {
     objectName: "popupLayer"
 
     // The screen controller (a View) whose pop-ups are drawn.
-    property QtObject view
+    property Core.View view
 
     anchors.fill: parent
     z: 1000
@@ -35,7 +37,7 @@ Item {
                 Item {
                     width: slot.width
                     height: slot.height
-                    ToastLabel {
+                    ToastLabelComponent {
                         element: slot.element
                     }
                 }

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // The preferences screen: the stages, the subjects of the stage in use (one row that scrolls
 // sideways), the editions of the subject in use and their volumes, each a choice label in its
@@ -9,13 +11,13 @@ Item {
     id: page
     objectName: "preferencesViewPage"
 
-    property QtObject controller
+    required property Core.PreferencesView controller
 
     // One choice label: a tappable caption on the background of its named style.
     component Choice: Rectangle {
         id: choice
 
-        required property QtObject element
+        required property Core.ChoiceLabel element
         readonly property var look: Theme.style(element ? element.styleName : "unselectedItem")
 
         signal chosen(QtObject label)
@@ -45,53 +47,23 @@ Item {
 
     component Heading: Label {
         color: Theme.primaryDark
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         font.bold: true
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
 
-    Rectangle {
+    ActionBar {
         id: bar
-        objectName: "actionBar"
         anchors.top: parent.top
         width: parent.width
-        height: Theme.dp(56)
-        color: Theme.primary
-
-        TapButton {
-            objectName: "backBtn"
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.dp(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: Theme.dp(48)
-            height: Theme.dp(48)
-            text: ""
-            accessibleName: "返回"
-            onTapped: page.controller.backHandler()
-
-            Image {
-                anchors.centerIn: parent
-                width: Theme.dp(28)
-                height: Theme.dp(28)
-                source: "assets/preferencesBack.png"
-                sourceSize: Qt.size(width * 2, height * 2)
-                smooth: true
-            }
-        }
-
-        Label {
-            objectName: "titleLabel"
-            anchors.centerIn: parent
-            text: "偏好设置"
-            color: Theme.textOnPrimary
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.dp(Theme.fontSizeLarge)
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+        title: "偏好设置"
+        navIcon: "assets/preferencesBack.png"
+        navAccessibleName: "返回"
+        navObjectName: "backBtn"
+        onNavTapped: page.controller.backHandler()
+        // Saving is a caption in bold, wider than the stock control.
+        actionVisible: false
 
         TapButton {
             objectName: "submit"
@@ -136,7 +108,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "正在准备学段、学科、版本和册别…"
                     color: Theme.secondaryText
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -212,7 +183,6 @@ Item {
                 text: "选好册别，这门学科就保存好了（✔）。"
                 wrapMode: Text.Wrap
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tavoro
+import Tavoro.Core as Core
 
 // Draws a toast (a ToastLabelComponent, `element`) in the screen area that is its parent: centred,
 // or with a bottom offset that many design pixels above the bottom edge, centred horizontally.
@@ -8,7 +10,7 @@ Rectangle {
     id: root
     objectName: "toastLabel"
 
-    property QtObject element
+    property Core.ToastLabelComponent element
 
     readonly property real maxWidth: parent ? parent.width - Theme.dp(48) : Theme.dp(432)
 
@@ -39,7 +41,6 @@ Rectangle {
         text: root.element ? root.element.compToastStr : ""
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.dp(Theme.fontSizeNormal)
         color: Theme.toastText
         Accessible.role: Accessible.StaticText

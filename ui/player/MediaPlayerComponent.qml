@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tavoro
+import Tavoro.Core as Core
 
 // The audio player control (a MediaPlayerComponent, `element`) over its whole area: a card in the
 // middle with the position slider `proSlider` and the times `showPrograss` (group `prograss`), and
@@ -12,8 +14,8 @@ Item {
     id: root
     objectName: "mediaPlayerComponent"
 
-    property QtObject element
-    readonly property QtObject playback: root.element ? root.element.mediaPlayer : null
+    property Core.MediaPlayerComponent element
+    readonly property Core.MediaPlayback playback: root.element ? root.element.mediaPlayer : null
     readonly property real buttonSize: Theme.dp(56)
 
     Material.accent: Theme.primary
@@ -84,7 +86,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.element ? root.element.currentTimes + " / " + root.element.durations : ""
                     color: Theme.secondaryText
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.dp(Theme.fontSizeSmall)
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -121,7 +122,8 @@ Item {
                             objectName: "playBtnImage"
                             anchors.fill: parent
                             source: root.element ? root.element.playBtnSource : ""
-                            sourceSize: Qt.size(width * 2, height * 2)
+                            sourceSize.width: width * 2
+                            sourceSize.height: height * 2
                             smooth: true
                         }
                     }
@@ -138,7 +140,8 @@ Item {
                         Image {
                             anchors.fill: parent
                             source: root.element ? root.element.stopBtnSource : ""
-                            sourceSize: Qt.size(width * 2, height * 2)
+                            sourceSize.width: width * 2
+                            sourceSize.height: height * 2
                             smooth: true
                         }
                     }
@@ -158,7 +161,8 @@ Item {
                         objectName: "voiceBtnImage"
                         anchors.fill: parent
                         source: root.element ? root.element.voiceBtnSource : ""
-                        sourceSize: Qt.size(width * 2, height * 2)
+                        sourceSize.width: width * 2
+                        sourceSize.height: height * 2
                         smooth: true
                     }
                 }
