@@ -70,9 +70,8 @@ bool isSameOrigin(const QUrl& from, const QUrl& to)
 // Writes an answer file on a thread of its own. A write to a file can block for a long time (the
 // kernel holds back writers when too much waits for the disk: seen 100 ms per 1 GB package), and
 // the thread of the screens must not wait with it; nor may the answer pile up in memory meanwhile,
-// so the request stops reading from the reply while `isFull`. The reply's read buffer does not
-// hold the network back for long once nobody reads (seen: tens of megabytes gathered inside the
-// network access within a second while the file was full), so the queue is sized to ride out the
+// so the request stops reading from the reply while `isFull`, and the reply's read buffer limit
+// (PendingRequest::renewReadLimit) then holds the network back. The queue is sized to ride out the
 // kernel's pauses rather than to be as small as it could.
 class FileWriter
 {
@@ -248,6 +247,7 @@ public:
             }
             // The network waits for the file instead of piling the answer up in memory.
             reply->setReadBufferSize(FileAnswerBufferBytes);
+            connect(reply, &QNetworkReply::metaDataChanged, this, &PendingRequest::renewReadLimit);
             connect(reply, &QIODevice::readyRead, this, &PendingRequest::onReadyRead);
         }
         connect(reply, &QNetworkReply::finished, this, &PendingRequest::onFinished);
@@ -282,10 +282,23 @@ private:
         return true;
     }
 
+    // The network's thread drops a read buffer limit that reaches it before its side of the
+    // transfer exists, and the limit set just after the request was made usually does: the reply
+    // then gathered the answer without bound while the file was full (seen: 100 MB of a 256 MB
+    // answer, half of a 1 GB package). Set again once the answer has begun, it holds.
+    void renewReadLimit()
+    {
+        if (m_readLimitRenewed || !m_reply)
+            return;
+        m_readLimitRenewed = true;
+        m_reply->setReadBufferSize(FileAnswerBufferBytes);
+    }
+
     void onReadyRead()
     {
         if (m_ended || m_finishing)
             return;
+        renewReadLimit();
         if (!drainToFile(false) && m_reply)
             m_reply->abort();
     }
@@ -406,6 +419,7 @@ private:
     std::unique_ptr<FileWriter> m_writer;
     std::vector<char> m_slice = std::vector<char>(FileSliceBytes);
     bool m_writeFailed = false;
+    bool m_readLimitRenewed = false;
     // The transfer has ended; for an answer file, its last bytes are being written.
     bool m_finishing = false;
     bool m_complete = false;

@@ -67,6 +67,32 @@ private:
     QString m_folder;
 };
 
+// A file handler that notes how far the answer ran ahead of its file: what has arrived and is not
+// in the file yet is held in memory.
+class GapFileHandler : public FileHandler
+{
+public:
+    GapFileHandler(View* screen, std::shared_ptr<HandlerLog> log, QString folder, qint64* largestGap)
+        : FileHandler(screen, std::move(log), std::move(folder)), m_largestGap(largestGap)
+    {
+    }
+    std::shared_ptr<AnswerFile> answerFile() override
+    {
+        m_file = FileHandler::answerFile();
+        return m_file;
+    }
+    void httpProgress(qint64 received, qint64 total) override
+    {
+        if (m_file)
+            *m_largestGap = std::max(*m_largestGap, received - QFileInfo(m_file->path()).size());
+        FileHandler::httpProgress(received, total);
+    }
+
+private:
+    qint64* m_largestGap;
+    std::shared_ptr<AnswerFile> m_file;
+};
+
 } // namespace
 
 class TestHttpConnect : public QObject
@@ -97,6 +123,7 @@ private slots:
     void redirectIsFollowed();
     void answerFileHoldsExactlyTheAnswer_data();
     void answerFileHoldsExactlyTheAnswer();
+    void answerForAFileStaysBoundedInMemory();
     void redirectWithinTheOriginIsFollowed_data();
     void redirectWithinTheOriginIsFollowed();
     void redirectLeavingTheOriginFails_data();
@@ -598,6 +625,28 @@ void TestHttpConnect::answerFileHoldsExactlyTheAnswer()
         // The file goes with the last one holding it.
         m_log->results.clear();
     }
+    QTRY_COMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestHttpConnect::answerForAFileStaysBoundedInMemory()
+{
+    // The local network outruns the file's writer; what has arrived and is not yet in the file
+    // stays within the writer's queue and the reply's buffer, however large the answer.
+    QTemporaryDir folder;
+    const QByteArray package(256 * 1024 * 1024, 'p');
+    m_server->setAnswer("download/big.zip", Answer::bytes(package, "application/zip"));
+    qint64 largestGap = 0;
+    m_channel->connectHttp(
+        m_server->url("download/big.zip"), std::nullopt,
+        std::make_unique<GapFileHandler>(m_screen.get(), m_log, folder.path(), &largestGap),
+        AnswerFormat::Bytes);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->results.size() + m_log->failures, 1, 30000);
+    QCOMPARE(m_log->failures, 0);
+    QVERIFY2(largestGap <= qint64(32) * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 bytes ahead of the file").arg(largestGap)));
+    QCOMPARE(QFileInfo(m_log->results.first().file->path()).size(), qint64(package.size()));
+    m_log->results.clear();
     QTRY_COMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
