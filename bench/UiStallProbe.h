@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 // The longest time the thread's event loop went without running a timer: a 1 ms precise timer on
 // the thread that makes the probe (the UI thread, for a "stall" figure) and the longest gap
@@ -46,6 +47,9 @@ private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        if (m_trace && now - m_lastNs > 4000000)
+            std::fprintf(stderr, "stall %.2f ms ending at %.1f ms\n", double(now - m_lastNs) / 1e6,
+                         double(now) / 1e6);
         if (now - m_lastNs > m_longestNs) {
             m_longestNs = now - m_lastNs;
             m_longestEndNs = now;
@@ -58,4 +62,6 @@ private:
     qint64 m_lastNs = 0;
     qint64 m_longestNs = 0;
     qint64 m_longestEndNs = 0;
+    // TAVORO_STALL_TRACE set: every gap over 4 ms is printed, for finding where it comes from.
+    const bool m_trace = qEnvironmentVariableIsSet("TAVORO_STALL_TRACE");
 };

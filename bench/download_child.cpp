@@ -12,7 +12,7 @@
 // "start_mb" (resident memory before the request), "peak_mb" (resident high-water mark)}.
 #include "Dao/AnswerFile.h"
 #include "Dao/DownloadDataObtain.h"
-#include "StallProbe.h"
+#include "UiStallProbe.h"
 #include "base/View.h"
 #include "httpresult/GetDownloadDataHttpResult.h"
 #include "platform/Platform.h"
@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
     bool failed = false;
     qint64 totalMs = 0;
     QElapsedTimer clock;
-    StallProbe probe;
+    UiStallProbe probe;
     double startMb = 0;
 
     QObject::connect(GetDownloadDataHttpResult::notifier(), &PlanExtractionNotifier::extractionEnded,
