@@ -1,7 +1,7 @@
 // The audio period on the real player page: it plays its file with the audio player control, a new
 // control for every play, and leaving the period silences it at once.
 
-#include "../video/PlayerFixture.h"
+#include "../video/PlayerPage.h"
 #include "QmlTestWindow.h"
 
 #include "components/play/MediaPlayerComponent.h"
@@ -44,15 +44,8 @@ private slots:
 private:
     bool showPlayer(PeriodVO* period)
     {
-        PeriodPlayView* player = f->makePlayer(period);
-        window = std::make_unique<QmlTestWindow>();
-        window->setContextObject(QStringLiteral("player"), player);
-        if (!window->loadScene("import QtQuick\nimport Tavoro\nPeriodPlayView { controller: player }")) {
-            qWarning().noquote() << window->errors();
-            return false;
-        }
-        player->open();
-        return true;
+        window = showPlayerPage(*f, period);
+        return window != nullptr;
     }
     QObject* platformPlayer() const { return findPlayer(window->rootItem()); }
     int playbackState() const

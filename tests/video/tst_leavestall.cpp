@@ -4,7 +4,7 @@
 // longest gap; the bound is generous (a fault detector, not a benchmark): a player whose pipeline
 // is taken down on the UI thread holds it for 300 ms to a second.
 
-#include "PlayerFixture.h"
+#include "PlayerPage.h"
 #include "QmlTestWindow.h"
 #include "UiStallProbe.h"
 
@@ -65,15 +65,8 @@ private slots:
 private:
     bool showPlayer(PeriodVO* period)
     {
-        PeriodPlayView* player = f->makePlayer(period);
-        window = std::make_unique<QmlTestWindow>();
-        window->setContextObject(QStringLiteral("player"), player);
-        if (!window->loadScene("import QtQuick\nimport Tavoro\nPeriodPlayView { controller: player }")) {
-            qWarning().noquote() << window->errors();
-            return false;
-        }
-        player->open();
-        return true;
+        window = showPlayerPage(*f, period);
+        return window != nullptr;
     }
     // The platform player playing (past its start), or the web view done loading.
     bool shows(const QString& what) const

@@ -2,7 +2,7 @@
 // (GStreamer, no sound card needed), the items stand in the action bar, the editor comes in front
 // of the period list, taps and typing arrive as a person's would, and the note reaches the server.
 
-#include "PlayerFixture.h"
+#include "PlayerPage.h"
 #include "QmlTestWindow.h"
 #include "ScreenProbe.h"
 
@@ -50,15 +50,8 @@ private:
     }
     bool showPlayer(PeriodVO* period)
     {
-        PeriodPlayView* player = f->makePlayer(period);
-        window = std::make_unique<QmlTestWindow>();
-        window->setContextObject(QStringLiteral("player"), player);
-        if (!window->loadScene("import QtQuick\nimport Tavoro\nPeriodPlayView { controller: player }")) {
-            qWarning().noquote() << window->errors();
-            return false;
-        }
-        player->open();
-        return true;
+        window = showPlayerPage(*f, period);
+        return window != nullptr;
     }
     // The platform's player of the shown period, wherever the page's delegates keep it.
     static QObject* findPlayer(QQuickItem* item)

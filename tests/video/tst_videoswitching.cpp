@@ -5,7 +5,7 @@
 // crashes and that neither GStreamer nor Qt complains on the way (GStreamer writes its criticals
 // straight to the process's stderr, which the test captures).
 
-#include "PlayerFixture.h"
+#include "PlayerPage.h"
 #include "QmlTestWindow.h"
 
 #include "components/play/VideoElement.h"
@@ -101,15 +101,8 @@ private slots:
 private:
     bool showPlayer(PeriodVO* period)
     {
-        PeriodPlayView* player = f->makePlayer(period);
-        window = std::make_unique<QmlTestWindow>();
-        window->setContextObject(QStringLiteral("player"), player);
-        if (!window->loadScene("import QtQuick\nimport Tavoro\nPeriodPlayView { controller: player }")) {
-            qWarning().noquote() << window->errors();
-            return false;
-        }
-        player->open();
-        return true;
+        window = showPlayerPage(*f, period);
+        return window != nullptr;
     }
     WeblinkVO* addLink(const QString& id, const QString& file)
     {
