@@ -8,8 +8,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.ActionbarItem element
-    property Core.PeriodPlayView player
+    required property Core.ActionbarItem element
 
     implicitWidth: button.implicitWidth
     visible: root.element ? root.element.visible : false

@@ -8,8 +8,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.AlertComponent element
-    property Core.PeriodPlayView player
+    required property Core.AlertComponent element
     readonly property bool modal: element ? element.visible : false
 
     Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Tavoro
 import Tavoro.Core as Core
 
@@ -9,8 +10,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.AnswerPlaceBg element
-    property Core.PeriodPlayView player
+    required property Core.AnswerPlaceBg element
 
     Rectangle {
         id: bar
@@ -48,15 +48,17 @@ Item {
             Repeater {
                 model: root.element ? root.element.answerPlaceHGroup : null
 
-                delegate: Loader {
-                    required property QtObject element
-                    required property string kind
-
-                    // Each control is as large as it makes itself (a text area: a share of the row).
-                    Component.onCompleted: setSource(Qt.resolvedUrl(kind.charAt(0).toUpperCase() + kind.slice(1)
-                                                                    + "Element.qml"),
-                                                     { "element": element, "player": root.player,
-                                                       "rowWidth": Qt.binding(function() { return row.width }) })
+                // Each control is as large as it makes itself (a text area: a share of the row).
+                delegate: DelegateChooser {
+                    role: "kind"
+                    DelegateChoice {
+                        roleValue: "selectImg"
+                        SelectImgElement {}
+                    }
+                    DelegateChoice {
+                        roleValue: "answerTextArea"
+                        AnswerTextAreaElement { rowWidth: parent ? parent.width : 0 }
+                    }
                 }
             }
         }

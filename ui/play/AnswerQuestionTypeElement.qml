@@ -8,8 +8,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.AnswerQuestionType element
-    property Core.PeriodPlayView player
+    required property Core.AnswerQuestionType element
 
     Label {
         id: label

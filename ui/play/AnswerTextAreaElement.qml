@@ -11,8 +11,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.AnswerTextArea element
-    property Core.PeriodPlayView player
+    required property Core.AnswerTextArea element
     property real rowWidth
 
     implicitWidth: rowWidth * (root.element ? root.element.widthRatio : 0.9)

@@ -7,8 +7,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.ActionBarLabel element
-    property Core.PeriodPlayView player
+    required property Core.ActionBarLabel element
 
     implicitWidth: label.text === "" ? 0 : label.width + Theme.dp(12)
     visible: root.element ? root.element.visible : false

@@ -6,8 +6,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.MediaPlayerComponent element
-    property Core.PeriodPlayView player
+    required property Core.MediaPlayerComponent element
 
     visible: root.element ? root.element.visible : false
 

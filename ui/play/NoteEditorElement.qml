@@ -8,8 +8,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.NoteComponent element
-    property Core.PeriodPlayView player
+    required property Core.NoteComponent element
 
     function page() {
         let item = root.parent

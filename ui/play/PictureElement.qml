@@ -6,8 +6,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.PictureElement element
-    property Core.PeriodPlayView player
+    required property Core.PictureElement element
 
     Image {
         objectName: "periodPicture"

@@ -1,29 +1,29 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Tavoro
 import Tavoro.Core as Core
 
 // Draws an area of the lesson player as a horizontal row (the action bar's `contentActionBar`):
-// each element by the file of its kind, as PlayArea does, as high as the row and as wide as the
-// delegate makes itself (its implicitWidth).
+// each element by the delegate its kind names below, as PlayArea does, as high as the row and as
+// wide as the delegate makes itself (its implicitWidth).
 Row {
     id: row
 
     property Core.ElementList elements
-    property Core.PeriodPlayView player
-
-    function delegateFile(kind) {
-        return Qt.resolvedUrl(kind.charAt(0).toUpperCase() + kind.slice(1) + "Element.qml")
-    }
 
     Repeater {
         model: row.elements
 
-        delegate: Loader {
-            required property QtObject element
-            required property string kind
-
-            height: row.height
-            Component.onCompleted: setSource(row.delegateFile(kind), { "element": element, "player": row.player })
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "actionbarItem"
+                ActionbarItemElement { height: parent ? parent.height : 0 }
+            }
+            DelegateChoice {
+                roleValue: "barLabel"
+                BarLabelElement { height: parent ? parent.height : 0 }
+            }
         }
     }
 }

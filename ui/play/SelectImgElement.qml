@@ -8,9 +8,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.SelectImg element
-    property Core.PeriodPlayView player
-    property real rowWidth
+    required property Core.SelectImg element
 
     implicitWidth: Theme.dp(root.element ? root.element.width : 60)
     implicitHeight: Theme.dp(root.element ? root.element.height : 60)

@@ -15,8 +15,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.VideoElement element
-    property Core.PeriodPlayView player
+    required property Core.VideoElement element
     property VideoStage stageItem: null
 
     visible: root.element ? root.element.visible : false

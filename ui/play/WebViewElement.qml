@@ -14,8 +14,7 @@ import Tavoro.Core as Core
 Item {
     id: root
 
-    property Core.WebViewElement element
-    property Core.PeriodPlayView player
+    required property Core.WebViewElement element
 
     Loader {
         id: holder

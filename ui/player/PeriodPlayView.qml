@@ -89,7 +89,6 @@ Item {
         // An alert of the period covers the action bar too.
         z: modal ? 2 : 0
         elements: page.controller ? page.controller.periodPlayGroup : null
-        player: page.controller
     }
 
     ActionBar {
@@ -126,8 +125,7 @@ Item {
             anchors.bottom: parent.bottom
             clip: true
             elements: page.controller ? page.controller.contentActionBar : null
-            player: page.controller
-        }
+            }
     }
 
     Rectangle {

@@ -5,16 +5,17 @@
 
 // One thing a period shows in an area of the lesson player (`periodPlayGroup`, `contentActionBar`):
 // a type label, a picture, a web view, an answer bar, a video, an editor... The player's page draws
-// the elements of an area in list order, later ones in front, each with the delegate
-// ui/play/<Kind>Element.qml, where <Kind> is `kind` with its first letter in capitals ("webView" is
-// drawn by ui/play/WebViewElement.qml, "video" by ui/play/VideoElement.qml). A new kind of element
-// is therefore a subclass of this (or any QObject with a constant `kind` property, as
-// AlertComponent is) plus one QML file; nothing else changes.
+// the elements of an area in list order, later ones in front, each with the delegate that the
+// area's chooser names for its `kind` (ui/play/PlayArea.qml, PlayRow.qml, and the answer bar's row
+// in AnswerPlaceBgElement.qml): "webView" is drawn by ui/play/WebViewElement.qml, "video" by
+// ui/play/VideoElement.qml. A new kind of element is therefore a subclass of this (or any QObject
+// with a constant `kind` property, as AlertComponent is), one QML file and its line in the chooser
+// of the area that holds it.
 //
-// A delegate file is an Item with `property QtObject element` and `property QtObject player` (the
-// PlayScreen); it is as large as the whole area (for periodPlayGroup: the whole screen, whose top
-// 60 design pixels the action bar covers while it is shown) and places itself in it. Sizes are
-// design pixels, drawn with Theme.dp(), except where an element says it carries device pixels.
+// A delegate file is an Item with `required property <its type> element`; in periodPlayGroup it is
+// as large as the whole area (the whole screen, whose top 60 design pixels the action bar covers
+// while it is shown) and places itself in it. Sizes are design pixels, drawn with Theme.dp(),
+// except where an element says it carries device pixels.
 // A delegate in ui/play/ names an application picture relative to the module's root: "../assets/x.png"
 // (PictureElement does this itself for a source without a scheme, such as "assets/x.png").
 //
