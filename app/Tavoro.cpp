@@ -7,7 +7,6 @@
 #include "views/ScreenCatalog.h"
 
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickWindow>
 
 #include <memory>
@@ -16,7 +15,7 @@
 #endif
 
 Tavoro::Tavoro(Device* device, QObject* parent)
-    : QObject(parent), m_device(device), m_navigator(new Navigator(this))
+    : ShellFace(parent), m_device(device), m_navigator(new Navigator(this))
 {
     ScreenCatalog::registerAll(*m_navigator);
 }
@@ -30,8 +29,9 @@ bool Tavoro::start(QQmlApplicationEngine& engine)
 {
     // The module's files sit under this prefix, so that pages can import Tavoro by name.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.rootContext()->setContextProperty(QStringLiteral("shell"), this);
-    // The page side reaches the screen stack as the singleton Tavoro.Core's Navigator (ui/core).
+    // The page side reaches the screen stack and this face as the singletons Tavoro.Core's
+    // Navigator and Shell (ui/core).
+    engine.setProperty("tavoroShell", QVariant::fromValue<ShellFace*>(this));
     engine.setProperty("tavoroNavigator", QVariant::fromValue(m_navigator));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavoro/Main.qml")));
     if (engine.rootObjects().isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "base/ShellFace.h"
+
 #include <memory>
 
 class Device;
@@ -9,12 +10,10 @@ class QQmlApplicationEngine;
 
 // The application object: it configures the screen stack (design density, resizing for the
 // on-screen keyboard), keeps the device awake once it has created itself, and opens the user
-// record's store.
-class Tavoro : public QObject
+// record's store. It is the pages' face of the application (Tavoro.Core's Shell).
+class Tavoro : public ShellFace
 {
     Q_OBJECT
-    Q_PROPERTY(qreal scaleFactor READ scaleFactor CONSTANT)
-    Q_PROPERTY(QString version READ version CONSTANT)
 public:
     static constexpr int DesignDensity = 240;
 
@@ -24,8 +23,8 @@ public:
     // Loads the first screen; false when the window could not be created.
     bool start(QQmlApplicationEngine& engine);
 
-    qreal scaleFactor() const;
-    QString version() const;
+    qreal scaleFactor() const override;
+    QString version() const override;
 
     Navigator* navigator() const { return m_navigator; }
 

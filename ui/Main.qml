@@ -11,8 +11,8 @@ import Tavoro.Core as Core
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
-    width: 480 * shell.scaleFactor
-    height: 800 * shell.scaleFactor
+    width: 480 * Core.Shell.scaleFactor
+    height: 800 * Core.Shell.scaleFactor
     visible: true
     title: "Tavoro"
     color: Theme.background
@@ -24,11 +24,9 @@ ApplicationWindow {
     Material.primary: Theme.primary
     Material.accent: Theme.primary
 
-    Binding { target: Theme; property: "scale"; value: shell.scaleFactor }
-
     // The content shrinks above the on-screen keyboard so that the input in use stays visible.
-    readonly property real keyboardHeight: Qt.inputMethod.visible
-        ? Qt.inputMethod.keyboardRectangle.height / Screen.devicePixelRatio : 0
+    readonly property real keyboardHeight: Core.SoftKeyboard.visible
+        ? Core.SoftKeyboard.keyboardRectangle.height / Screen.devicePixelRatio : 0
 
     Loader {
         id: screenLoader
@@ -70,7 +68,7 @@ ApplicationWindow {
         objectName: "startCaption"
         visible: Core.Navigator.currentPage === ""
         anchors.centerIn: parent
-        text: "Tavoro " + shell.version
+        text: "Tavoro " + Core.Shell.version
         font.pixelSize: Theme.dp(24)
         Accessible.name: text
     }

@@ -1,12 +1,13 @@
 pragma Singleton
 import QtQuick
+import Tavoro.Core as Core
 
 // The look of the whole application in one place. Sizes in the pages are design pixels (a phone of
 // 480 × 800 at 240 dpi) multiplied by `scale`; write them as Theme.dp(n).
 QtObject {
-    // The device's density class divided by the design density. The shell sets it; until then
-    // it follows the shell's context property when there is one.
-    property real scale: (typeof shell !== "undefined" && shell) ? shell.scaleFactor : 1
+    // The device's density class divided by the design density, as the application says (1 in a
+    // window without it); a test's window may set its own.
+    property real scale: Core.Shell.scaleFactor
 
     function dp(designPixels) {
         return designPixels * scale

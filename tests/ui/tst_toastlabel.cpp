@@ -1,10 +1,12 @@
 #include "QmlTestWindow.h"
 
+#include "base/ShellFace.h"
 #include "base/View.h"
 #include "dataOperation/ImageNotice.h"
 #include "dataOperation/PopmanagerTip.h"
 
 #include <QImage>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -47,12 +49,10 @@ QQuickItem* toastWithText(const QmlTestWindow& w, const QString& text)
 }
 
 // Stands in for the application object, which offers the scale to the pages.
-class Shell : public QObject
+class Shell : public ShellFace
 {
-    Q_OBJECT
-    Q_PROPERTY(qreal scaleFactor MEMBER scaleFactor CONSTANT)
 public:
-    qreal scaleFactor = 2;
+    qreal scaleFactor() const override { return 2; }
 };
 
 } // namespace
@@ -269,7 +269,7 @@ void TestToastLabel::scaleFollowsTheShell()
     PopmanagerTip tip;
     Shell shell;
     QmlTestWindow w;
-    w.setContextObject("shell", &shell);
+    w.engine()->setProperty("tavoroShell", QVariant::fromValue<ShellFace*>(&shell));
     w.setContextObject("screen", &screen);
     QVERIFY2(w.loadScene(kScene), qPrintable(w.errors()));
     QCOMPARE(w.scale(), 2.0);

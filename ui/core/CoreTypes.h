@@ -14,6 +14,7 @@
 
 #include "base/ElementList.h"
 #include "base/Navigator.h"
+#include "base/ShellFace.h"
 #include "base/View.h"
 #include "components/ClassesItemComponent.h"
 #include "components/DeleteClassesItemComponent.h"
@@ -350,5 +351,25 @@ public:
         // The shell owns it; QML must never delete it.
         QJSEngine::setObjectOwnership(navigator, QJSEngine::CppOwnership);
         return navigator;
+    }
+};
+
+// The application's face (its scale and version): the one the shell (or a test) puts on the
+// engine as its "tavoroShell" property before the first page loads; a plain face where there is
+// none, which the engine then owns.
+struct ShellForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ShellFace)
+    QML_NAMED_ELEMENT(Shell)
+    QML_SINGLETON
+public:
+    static ShellFace* create(QQmlEngine* engine, QJSEngine*)
+    {
+        auto* shell = engine->property("tavoroShell").value<ShellFace*>();
+        if (!shell)
+            return new ShellFace;
+        QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
+        return shell;
     }
 };

@@ -46,7 +46,7 @@ Item {
             onTextChanged: if (root.element && root.element.text !== text) root.element.text = text
             onActiveFocusChanged: {
                 if (activeFocus)
-                    Qt.inputMethod.show()
+                    Core.SoftKeyboard.show()
                 else if (root.element)
                     root.element.focusOut()
             }
@@ -57,14 +57,14 @@ Item {
     property bool keyboardFor: false
 
     Connections {
-        target: Qt.inputMethod
+        target: Core.SoftKeyboard
         function onVisibleChanged() {
             if (!root.element)
                 return
-            if (Qt.inputMethod.visible && area.activeFocus && !root.keyboardFor) {
+            if (Core.SoftKeyboard.visible && area.activeFocus && !root.keyboardFor) {
                 root.keyboardFor = true
                 root.element.softKeyboardShown()
-            } else if (!Qt.inputMethod.visible && root.keyboardFor) {
+            } else if (!Core.SoftKeyboard.visible && root.keyboardFor) {
                 root.keyboardFor = false
                 root.element.softKeyboardHidden()
             }
