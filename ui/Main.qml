@@ -26,7 +26,7 @@ ApplicationWindow {
 
     // The content shrinks above the on-screen keyboard so that the input in use stays visible.
     readonly property real keyboardHeight: Core.SoftKeyboard.visible
-        ? Core.SoftKeyboard.keyboardRectangle.height / Screen.devicePixelRatio : 0
+        ? Core.SoftKeyboard.height / Screen.devicePixelRatio : 0
 
     Loader {
         id: screenLoader

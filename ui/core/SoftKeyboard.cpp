@@ -2,11 +2,12 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QRectF>
 
 SoftKeyboard::SoftKeyboard(QObject* parent) : QObject(parent), m_input(QGuiApplication::inputMethod())
 {
     connect(m_input, &QInputMethod::visibleChanged, this, &SoftKeyboard::visibleChanged);
-    connect(m_input, &QInputMethod::keyboardRectangleChanged, this, &SoftKeyboard::keyboardRectangleChanged);
+    connect(m_input, &QInputMethod::keyboardRectangleChanged, this, &SoftKeyboard::heightChanged);
 }
 
 bool SoftKeyboard::isVisible() const
@@ -14,9 +15,9 @@ bool SoftKeyboard::isVisible() const
     return m_input->isVisible();
 }
 
-QRectF SoftKeyboard::keyboardRectangle() const
+qreal SoftKeyboard::height() const
 {
-    return m_input->keyboardRectangle();
+    return m_input->keyboardRectangle().height();
 }
 
 void SoftKeyboard::show()

@@ -26,7 +26,7 @@ void PlanPageGuard::setElement(QObject* object)
     emit elementChanged();
 }
 
-QObject* PlanPageGuard::profile() const
+QQuickWebEngineProfile* PlanPageGuard::profile() const
 {
     return m_profile;
 }

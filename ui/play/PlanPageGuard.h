@@ -4,10 +4,9 @@
 #include "dataOperation/ContentUrlPolicy.h"
 
 #include <QPointer>
+#include <QQuickWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QtQml/qqmlregistration.h>
-
-class QQuickWebEngineProfile;
 
 // Keeps the page of one period web view inside what its plan may reach. The guard owns the web
 // view's profile (off the record: nothing of a plan page is written to disk) and is that profile's
@@ -23,9 +22,8 @@ class PlanPageGuard : public QWebEngineUrlRequestInterceptor
     QML_ELEMENT
     // The WebViewElement whose page this guards.
     Q_PROPERTY(QObject* element READ element WRITE setElement NOTIFY elementChanged)
-    // The QQuickWebEngineProfile for the web view's `profile` (a QObject here, so that the module
-    // needs no type information of the web engine's own QML types).
-    Q_PROPERTY(QObject* profile READ profile CONSTANT)
+    // The profile for the web view's `profile`.
+    Q_PROPERTY(QQuickWebEngineProfile* profile READ profile CONSTANT)
     Q_PROPERTY(bool fromPlanFolder READ fromPlanFolder NOTIFY elementChanged)
     Q_PROPERTY(int blockedLoads READ blockedLoads NOTIFY blockedLoadsChanged)
 public:
@@ -34,7 +32,7 @@ public:
 
     QObject* element() const { return m_element; }
     void setElement(QObject* element);
-    QObject* profile() const;
+    QQuickWebEngineProfile* profile() const;
     bool fromPlanFolder() const { return m_policy.fromPlanFolder(); }
     // How many loads were blocked since the guard was made.
     int blockedLoads() const { return m_blocked; }

@@ -33,13 +33,17 @@ Item {
         mediaPlayer.objectName = "retiredPlayer"
         audio.muted = true
         if (mediaPlayer.playbackState === MediaPlayer.PlayingState && mediaPlayer.seekable)
-            mediaPlayer.setPosition(mediaPlayer.position)
+            mediaPlayer.setPosition(d.position)
         mediaPlayer.pause()
     }
 
     QtObject {
         id: d
         property bool retired: false
+        // The player's position and duration as its signals last told them (the properties
+        // themselves are 64-bit integers, a type QML's tools of Qt 6.4 do not know).
+        property real position: 0
+        property real duration: 0
     }
 
     MediaPlayer {
@@ -54,8 +58,16 @@ Item {
 
         onPlaybackStateChanged: if (bridge.playback && !d.retired) bridge.playback.reportPlaybackState(mediaPlayer.playbackState)
         onMediaStatusChanged: if (bridge.playback && !d.retired) bridge.playback.reportMediaStatus(mediaPlayer.mediaStatus)
-        onPositionChanged: if (bridge.playback && !d.retired) bridge.playback.reportPosition(mediaPlayer.position)
-        onDurationChanged: if (bridge.playback && !d.retired) bridge.playback.reportDuration(mediaPlayer.duration)
+        onPositionChanged: function(position) {
+            d.position = position
+            if (bridge.playback && !d.retired)
+                bridge.playback.reportPosition(position)
+        }
+        onDurationChanged: function(duration) {
+            d.duration = duration
+            if (bridge.playback && !d.retired)
+                bridge.playback.reportDuration(duration)
+        }
         onErrorOccurred: function(error, errorString) {
             if (bridge.playback && !d.retired)
                 bridge.playback.reportError(error, errorString)
@@ -76,7 +88,7 @@ Item {
             return
         playback.reportMediaStatus(mediaPlayer.mediaStatus)
         playback.reportPlaybackState(mediaPlayer.playbackState)
-        playback.reportDuration(mediaPlayer.duration)
-        playback.reportPosition(mediaPlayer.position)
+        playback.reportDuration(d.duration)
+        playback.reportPosition(d.position)
     }
 }
