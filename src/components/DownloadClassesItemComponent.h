@@ -36,7 +36,12 @@ public:
     void setSize(const QString& value);
     ClassItemVO* course() const { return m_course; }
 
+public slots:
+    void clickHandler() { emit clicked(this); }
+
 signals:
+    // A tap on the item, forwarded by the page; the screen that shows it decides what it does.
+    void clicked(DownloadClassesItemComponent* item);
     void imgSourceChanged();
     void titleChanged();
     void sizeChanged();

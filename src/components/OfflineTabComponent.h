@@ -23,6 +23,13 @@ public:
     const QString& key() const { return m_key; }
     const QString& styleName() const { return m_styleName; }
 
+signals:
+    // A tap on the tab, forwarded by the page; the screen decides what it does.
+    void clicked(OfflineTabComponent* tab);
+
+public slots:
+    void clickHandler() { emit clicked(this); }
+
 private:
     QString m_text;
     QString m_key;

@@ -17,7 +17,7 @@ QString DeleteDownloadCourseView::confirmText(int deleteNum)
     return QStringLiteral("确定删除选中的 %1 个导学案吗？").arg(deleteNum);
 }
 
-QObject* DeleteDownloadCourseView::createItem(ClassItemVO* entry)
+DownloadClassesItemComponent* DeleteDownloadCourseView::createItem(ClassItemVO* entry)
 {
     return new DeleteClassesItemComponent(entry);
 }

@@ -29,7 +29,7 @@ public:
     QList<ClassItemVO*> deleteList() const;
 
     // A tap on a plan toggles its mark.
-    Q_INVOKABLE void itemClickHandler(QObject* item);
+    Q_INVOKABLE void itemClickHandler(QObject* item) override;
     // The navigation control: back to the screen below.
     Q_INVOKABLE void backBtnHandler();
     // The action control: gathers the marked plans and asks whether to delete them.
@@ -43,7 +43,7 @@ signals:
     void confirmPanelVisibleChanged();
 
 protected:
-    QObject* createItem(ClassItemVO* entry) override;
+    DownloadClassesItemComponent* createItem(ClassItemVO* entry) override;
 
 private:
     void closeConfirmPanel();

@@ -8,7 +8,7 @@
 
 DownloadView::DownloadView(QObject* parent) : OfflineLibraryView(QStringLiteral("DownloadView"), parent) {}
 
-QObject* DownloadView::createItem(ClassItemVO* entry)
+DownloadClassesItemComponent* DownloadView::createItem(ClassItemVO* entry)
 {
     return new DownloadClassesItemComponent(entry);
 }

@@ -1,6 +1,7 @@
 #include "views/OfflineLibraryView.h"
 
 #include "Dao/DownloadDataObtain.h"
+#include "components/DownloadClassesItemComponent.h"
 #include "components/OfflineTabComponent.h"
 #include "dataOperation/PopmanagerTip.h"
 #include "model/vo/UserRecord.h"
@@ -24,11 +25,16 @@ void OfflineLibraryView::open()
 
     m_library = new DownloadDataObtain(this, this);
 
-    m_navItemGroup->append(new OfflineTabComponent(AllTabText, AllTabKey, QStringLiteral("selected")));
+    auto* tab = new OfflineTabComponent(AllTabText, AllTabKey, QStringLiteral("selected"));
+    connect(tab, &OfflineTabComponent::clicked, this, &OfflineLibraryView::navItemHandler);
+    m_navItemGroup->append(tab);
 
     QList<QObject*> items;
-    for (ClassItemVO* entry : m_library->getDownPlanClassItemList()->itemsAs<ClassItemVO>())
-        items.append(createItem(entry));
+    for (ClassItemVO* entry : m_library->getDownPlanClassItemList()->itemsAs<ClassItemVO>()) {
+        DownloadClassesItemComponent* item = createItem(entry);
+        connect(item, &DownloadClassesItemComponent::clicked, this, &OfflineLibraryView::itemClickHandler);
+        items.append(item);
+    }
     m_classItemGroup->appendAll(items);
 
     m_open = true;

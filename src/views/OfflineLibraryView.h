@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class ClassItemVO;
+class DownloadClassesItemComponent;
 class DownloadDataObtain;
 class ElementList;
 class PopmanagerTip;
@@ -41,13 +42,15 @@ public:
 
     // The only tab is always the selected one: a tap on it changes nothing.
     Q_INVOKABLE void navItemHandler(QObject* tab) { Q_UNUSED(tab) }
+    // A tap on one plan of the list.
+    virtual void itemClickHandler(QObject* item) = 0;
 
 signals:
     void opened();
 
 protected:
     // The item that stands for one library entry on this screen.
-    virtual QObject* createItem(ClassItemVO* entry) = 0;
+    virtual DownloadClassesItemComponent* createItem(ClassItemVO* entry) = 0;
     PopmanagerTip* tips() const { return m_tips; }
 
 private:

@@ -5,9 +5,7 @@
 #include "dataOperation/TextCut.h"
 #include "model/vo/CourseVO.h"
 #include "model/vo/UserRecord.h"
-#include "platform/Device.h"
 #include "platform/LocalStore.h"
-#include "platform/Platform.h"
 #include "service/TavoroService.h"
 
 #include <utility>
@@ -18,9 +16,11 @@ QString OwnerCenterView::shownUserName(const QString& userName)
 }
 
 OwnerCenterView::OwnerCenterView(QObject* parent)
-    : View(QStringLiteral("OwnerCenterView"), parent), m_historyArr(new ElementList(this))
+    : View(QStringLiteral("OwnerCenterView"), parent), m_historyArr(new ElementList(this)),
+      m_updateNotice(new UpdateNotice(this))
 {
     m_historyArr->setOwnsElements(true);
+    connect(m_updateNotice, &UpdateNotice::changed, this, &OwnerCenterView::updateChanged);
 }
 
 void OwnerCenterView::open()
@@ -49,8 +49,11 @@ void OwnerCenterView::open()
 
     if (ObservableList* history = m_user->historyClass()) {
         QList<QObject*> cards;
-        for (const ClassItemVO* entry : history->itemsAs<ClassItemVO>())
-            cards.append(new ClassesItemComponent(entry));
+        for (const ClassItemVO* entry : history->itemsAs<ClassItemVO>()) {
+            auto* card = new ClassesItemComponent(entry);
+            connect(card, &ClassesItemComponent::clicked, this, &OwnerCenterView::historyItem_clickHandler);
+            cards.append(card);
+        }
         m_historyArr->appendAll(cards);
     }
 }
@@ -107,18 +110,12 @@ void OwnerCenterView::newVersionHandler(ServiceResultEvent& event)
     if (isClosed() || !isLatestDetail())
         return;
     m_openingPlan = 0;
-    m_updateContentText = event.eventStatus.value(2).toString();
-    m_updateUrlText = m_service->baseUrl() + UpdatePagePath;
-    m_updatePlaceVisible = true;
-    emit updateChanged();
-    if (Device* device = Platform::device())
-        device->setClipboardText(m_updateUrlText);
+    m_updateNotice->show(event.eventStatus.value(2).toString(), m_service->baseUrl() + UpdatePagePath);
 }
 
 void OwnerCenterView::updateCloseHandler()
 {
-    m_updatePlaceVisible = !m_updatePlaceVisible;
-    emit updateChanged();
+    m_updateNotice->updateCloseHandler();
 }
 
 void OwnerCenterView::courseListHandler()

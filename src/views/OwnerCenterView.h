@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/View.h"
+#include "views/UpdateNotice.h"
 #include "model/vo/UserVO.h"
 #include "service/PendingRequests.h"
 #include "service/TavoroService.h"
@@ -29,6 +30,8 @@ class OwnerCenterView : public View
     Q_PROPERTY(QString updateContentText READ updateContentText NOTIFY updateChanged)
     Q_PROPERTY(QString updateUrlText READ updateUrlText NOTIFY updateChanged)
     Q_PROPERTY(bool updatePlaceVisible READ updatePlaceVisible NOTIFY updateChanged)
+    // The same three, as the notice's panel takes them.
+    Q_PROPERTY(UpdateNotice* updateNotice READ updateNotice CONSTANT)
     // The detail of the latest tap on a history card is on its way.
     Q_PROPERTY(bool waiting READ isWaiting NOTIFY waitingChanged)
 public:
@@ -51,9 +54,10 @@ public:
     const QString& userGradeName() const { return m_userGradeName; }
     // One plan card (ClassesItemComponent) per history entry, in history order.
     ElementList* historyArr() const { return m_historyArr; }
-    const QString& updateContentText() const { return m_updateContentText; }
-    const QString& updateUrlText() const { return m_updateUrlText; }
-    bool updatePlaceVisible() const { return m_updatePlaceVisible; }
+    const QString& updateContentText() const { return m_updateNotice->updateContentText(); }
+    const QString& updateUrlText() const { return m_updateNotice->updateUrlText(); }
+    bool updatePlaceVisible() const { return m_updateNotice->updatePlaceVisible(); }
+    UpdateNotice* updateNotice() const { return m_updateNotice; }
     UserVO* user() const { return m_user; }
     TavoroService* service() const { return m_service; }
     bool isWaiting() const { return m_pending && m_pending->isWaiting(); }
@@ -87,9 +91,7 @@ private:
     QString m_userTextBookName;
     QString m_userGradeName;
     ElementList* m_historyArr;
-    QString m_updateContentText;
-    QString m_updateUrlText;
-    bool m_updatePlaceVisible = false;
+    UpdateNotice* m_updateNotice;
     bool m_opened = false;
     // The detail request of the latest tap on a card; 0 when none is awaited.
     TavoroService::RequestTicket m_openingPlan = 0;

@@ -15,10 +15,11 @@
 
 TavoroView::TavoroView(QObject* parent)
     : View(QStringLiteral("TavoroView"), parent), m_navItemGroup(new ElementList(this)),
-      m_classItemGroup(new ElementList(this))
+      m_classItemGroup(new ElementList(this)), m_updateNotice(new UpdateNotice(this))
 {
     m_navItemGroup->setOwnsElements(true);
     m_classItemGroup->setOwnsElements(true);
+    connect(m_updateNotice, &UpdateNotice::changed, this, &TavoroView::updateChanged);
 }
 
 TavoroView::~TavoroView() = default;
@@ -88,7 +89,7 @@ void TavoroView::baseDataHandler(ServiceResultEvent&)
     m_navItemGroup->clear();
     resetRow();
 
-    m_navItemGroup->append(new SubjectTab(AllCode, AllName, true));
+    appendTab(new SubjectTab(AllCode, AllName, true));
     m_selectedCode = AllCode;
     setSelectionNames(AllName, AllName, AllName, AllName);
     requestPage(AllCode);
@@ -98,12 +99,18 @@ void TavoroView::baseDataHandler(ServiceResultEvent&)
     for (UserSubjectVO* combination : combinations()) {
         if (combination->channelCode() != stage)
             continue;
-        m_navItemGroup->append(new SubjectTab(combination->subjectID(), combination->subjectName(), false));
+        appendTab(new SubjectTab(combination->subjectID(), combination->subjectName(), false));
         matched = true;
     }
     m_stageHasCombinations = matched;
     m_preferencesModifyVisible = matched;
     emit selectionChanged();
+}
+
+void TavoroView::appendTab(SubjectTab* tab)
+{
+    connect(tab, &SubjectTab::clicked, this, [this](SubjectTab* tapped) { navItem_clickHandler(tapped->code()); });
+    m_navItemGroup->append(tab);
 }
 
 void TavoroView::navItem_clickHandler(const QString& code)
@@ -240,7 +247,9 @@ void TavoroView::courseListHandler(ServiceResultEvent& event)
         connect(card, &ClassesItemComponent::clicked, this, &TavoroView::classItem_clickHandler);
         cards.append(card);
     }
-    cards.append(new LoadMoreItem);
+    auto* more = new LoadMoreItem;
+    connect(more, &LoadMoreItem::clicked, this, &TavoroView::moreItem_clickHandler);
+    cards.append(more);
     m_classItemGroup->appendAll(cards);
 
     // The check is spent only by a page that the student can see: its notice appears on this screen.
@@ -323,19 +332,12 @@ void TavoroView::checkUpdateHandler(ServiceResultEvent& event)
 
 void TavoroView::showUpdate(const QString& content, const QString& url)
 {
-    m_updateContentText = content;
-    m_updateUrlText = url;
-    m_updatePlaceVisible = true;
-    emit updateChanged();
-    // The address label shows exactly this text; the clipboard gets what the label shows.
-    if (Device* device = Platform::device())
-        device->setClipboardText(m_updateUrlText);
+    m_updateNotice->show(content, url);
 }
 
 void TavoroView::updateCloseHandler()
 {
-    m_updatePlaceVisible = !m_updatePlaceVisible;
-    emit updateChanged();
+    m_updateNotice->updateCloseHandler();
 }
 
 void TavoroView::notOpenCloseHandler()

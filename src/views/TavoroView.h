@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/View.h"
+#include "views/UpdateNotice.h"
 #include "model/vo/UserVO.h"
 #include "service/PendingRequests.h"
 #include "service/TavoroService.h"
@@ -45,6 +46,11 @@ public:
 
 signals:
     void styleNameChanged();
+    // A tap on the tab, forwarded by the page; the course list decides what it does.
+    void clicked(SubjectTab* tab);
+
+public slots:
+    void clickHandler() { emit clicked(this); }
 
 private:
     QString m_code;
@@ -64,6 +70,13 @@ public:
     QString kind() const { return QStringLiteral("loadMore"); }
     QString source() const { return QStringLiteral("assets/more.png"); }
     bool smooth() const { return true; }
+
+signals:
+    // A tap on the control, forwarded by the page.
+    void clicked();
+
+public slots:
+    void clickHandler() { emit clicked(); }
 };
 
 // The course list, the main screen: subject tabs over a row of plan cards loaded page by page, the
@@ -93,6 +106,8 @@ class TavoroView : public View
     Q_PROPERTY(QString updateContentText READ updateContentText NOTIFY updateChanged)
     Q_PROPERTY(QString updateUrlText READ updateUrlText NOTIFY updateChanged)
     Q_PROPERTY(bool updatePlaceVisible READ updatePlaceVisible NOTIFY updateChanged)
+    // The same three, as the notice's panel takes them.
+    Q_PROPERTY(UpdateNotice* updateNotice READ updateNotice CONSTANT)
     Q_PROPERTY(QString notOpenContentText READ notOpenContentText NOTIFY notOpenChanged)
     Q_PROPERTY(bool notOpenPlaceVisible READ notOpenPlaceVisible NOTIFY notOpenChanged)
     Q_PROPERTY(UserVO* user READ user CONSTANT)
@@ -125,9 +140,10 @@ public:
     // the stage in use has no saved combination.
     QString preferencesText() const;
     bool preferencesModifyVisible() const { return m_preferencesModifyVisible; }
-    const QString& updateContentText() const { return m_updateContentText; }
-    const QString& updateUrlText() const { return m_updateUrlText; }
-    bool updatePlaceVisible() const { return m_updatePlaceVisible; }
+    const QString& updateContentText() const { return m_updateNotice->updateContentText(); }
+    const QString& updateUrlText() const { return m_updateNotice->updateUrlText(); }
+    bool updatePlaceVisible() const { return m_updateNotice->updatePlaceVisible(); }
+    UpdateNotice* updateNotice() const { return m_updateNotice; }
     const QString& notOpenContentText() const { return m_notOpenContentText; }
     bool notOpenPlaceVisible() const { return m_notOpenPlaceVisible; }
     UserVO* user() const { return m_user; }
@@ -160,6 +176,8 @@ private:
     // Whether the result being dispatched is the detail that the latest tap on a card asked for.
     bool isLatestDetail() const;
 
+    // Appends a tab whose taps reach navItem_clickHandler.
+    void appendTab(SubjectTab* tab);
     void requestPage(const QString& code);
     void requestAllPage();
     void requestSubjectPage(const QString& subjectID);
@@ -191,9 +209,7 @@ private:
     QString m_userGradeName = AllName;
     bool m_preferencesModifyVisible = false;
     bool m_stageHasCombinations = true;
-    QString m_updateContentText;
-    QString m_updateUrlText;
-    bool m_updatePlaceVisible = false;
+    UpdateNotice* m_updateNotice;
     QString m_notOpenContentText;
     bool m_notOpenPlaceVisible = false;
 };

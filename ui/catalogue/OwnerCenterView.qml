@@ -11,6 +11,36 @@ Item {
     objectName: "ownerCenterView"
 
     required property Core.OwnerCenterView controller
+
+    // One caption and value of the student's selection, half the width of the grid it stands in.
+    component SelectionField: Row {
+        id: field
+        property string caption
+        // The object name of the value, for tests and screen readers' tools.
+        property string name
+        property string value
+        width: parent ? (parent.width - (parent as Grid).columnSpacing) / 2 : 0
+        spacing: Theme.dp(8)
+        Label {
+            text: field.caption
+            color: Theme.secondaryText
+            font.pixelSize: Theme.dp(Theme.fontSizeSmall)
+            anchors.baseline: shown.baseline
+            Accessible.ignored: true
+        }
+        Label {
+            id: shown
+            objectName: field.name
+            width: parent.width - Theme.dp(48)
+            text: field.value
+            elide: Text.ElideRight
+            color: Theme.primaryDark
+            font.pixelSize: Theme.dp(Theme.fontSizeNormal)
+            font.bold: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: field.caption + " " + text
+        }
+    }
     readonly property string defaultUserImg: "assets/noUserImg.jpg"
 
     Rectangle {
@@ -127,39 +157,10 @@ Item {
             rowSpacing: Theme.dp(10)
             columnSpacing: Theme.dp(12)
 
-            Repeater {
-                model: [
-                    { "name": "userChannelName", "caption": "学段" },
-                    { "name": "userSubjectName", "caption": "学科" },
-                    { "name": "userTextBookName", "caption": "版本" },
-                    { "name": "userGradeName", "caption": "册别" }
-                ]
-                delegate: Row {
-                    id: field
-                    required property var modelData
-                    width: (selectionGrid.width - selectionGrid.columnSpacing) / 2
-                    spacing: Theme.dp(8)
-                    Label {
-                        text: field.modelData.caption
-                        color: Theme.secondaryText
-                        font.pixelSize: Theme.dp(Theme.fontSizeSmall)
-                        anchors.baseline: value.baseline
-                        Accessible.ignored: true
-                    }
-                    Label {
-                        id: value
-                        objectName: field.modelData.name
-                        width: parent.width - Theme.dp(48)
-                        text: page.controller ? page.controller[field.modelData.name] : ""
-                        elide: Text.ElideRight
-                        color: Theme.primaryDark
-                        font.pixelSize: Theme.dp(Theme.fontSizeNormal)
-                        font.bold: true
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: field.modelData.caption + " " + text
-                    }
-                }
-            }
+            SelectionField { caption: "学段"; name: "userChannelName"; value: page.controller ? page.controller.userChannelName : "" }
+            SelectionField { caption: "学科"; name: "userSubjectName"; value: page.controller ? page.controller.userSubjectName : "" }
+            SelectionField { caption: "版本"; name: "userTextBookName"; value: page.controller ? page.controller.userTextBookName : "" }
+            SelectionField { caption: "册别"; name: "userGradeName"; value: page.controller ? page.controller.userGradeName : "" }
         }
 
         TapButton {
@@ -209,7 +210,7 @@ Item {
 
         delegate: ClassesItemComponent {
             required element
-            onTapped: page.controller.historyItem_clickHandler(element)
+            onTapped: element.clickHandler()
         }
     }
 
@@ -224,7 +225,7 @@ Item {
     }
 
     UpdateNoticePanel {
-        controller: page.controller
+        controller: page.controller ? page.controller.updateNotice : null
     }
 
     // The wait for the detail of a tapped plan, once it lasts.

@@ -12,6 +12,31 @@ Item {
     objectName: "prepareClassView"
 
     required property Core.PrepareClassView controller
+
+    // One caption and value of the plan's fields, half the width of the field grid it stands in.
+    component PlanField: Row {
+        id: field
+        property string caption
+        // The object name of the value, for tests and screen readers' tools.
+        property string name
+        property string value
+        width: parent ? (parent.width - (parent as Grid).columnSpacing) / 2 : 0
+        spacing: Theme.dp(6)
+        Label {
+            text: field.caption
+            color: Theme.secondaryText
+            font.pixelSize: Theme.dp(Theme.fontSizeSmall)
+        }
+        Label {
+            objectName: field.name
+            width: parent.width - x
+            elide: Text.ElideRight
+            text: field.value
+            color: Theme.text
+            font.pixelSize: Theme.dp(Theme.fontSizeSmall)
+            Accessible.name: field.caption + " " + text
+        }
+    }
     readonly property string defaultCover: "assets/class1.jpg"
 
     Rectangle {
@@ -195,36 +220,12 @@ Item {
                 columnSpacing: Theme.dp(12)
                 rowSpacing: Theme.dp(8)
 
-                Repeater {
-                    model: [
-                        { "caption": "类型", "name": "courseType" },
-                        { "caption": "学段", "name": "courseChannel" },
-                        { "caption": "学科", "name": "courseSubject" },
-                        { "caption": "版本", "name": "courseTextbook" },
-                        { "caption": "册别", "name": "courseGrade" },
-                        { "caption": "教师", "name": "courseTeacher" }
-                    ]
-                    delegate: Row {
-                        id: field
-                        required property var modelData
-                        width: (fields.width - fields.columnSpacing) / 2
-                        spacing: Theme.dp(6)
-                        Label {
-                            text: field.modelData.caption
-                            color: Theme.secondaryText
-                            font.pixelSize: Theme.dp(Theme.fontSizeSmall)
-                        }
-                        Label {
-                            objectName: field.modelData.name
-                            width: parent.width - x
-                            elide: Text.ElideRight
-                            text: page.controller ? page.controller[field.modelData.name] : ""
-                            color: Theme.text
-                            font.pixelSize: Theme.dp(Theme.fontSizeSmall)
-                            Accessible.name: field.modelData.caption + " " + text
-                        }
-                    }
-                }
+                PlanField { caption: "类型"; name: "courseType"; value: page.controller ? page.controller.courseType : "" }
+                PlanField { caption: "学段"; name: "courseChannel"; value: page.controller ? page.controller.courseChannel : "" }
+                PlanField { caption: "学科"; name: "courseSubject"; value: page.controller ? page.controller.courseSubject : "" }
+                PlanField { caption: "版本"; name: "courseTextbook"; value: page.controller ? page.controller.courseTextbook : "" }
+                PlanField { caption: "册别"; name: "courseGrade"; value: page.controller ? page.controller.courseGrade : "" }
+                PlanField { caption: "教师"; name: "courseTeacher"; value: page.controller ? page.controller.courseTeacher : "" }
             }
 
             Label {

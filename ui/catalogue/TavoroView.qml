@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import QtQuick.Controls
 import Tavoro
 import Tavoro.Core as Core
@@ -100,7 +101,7 @@ Item {
                 font.bold: look.bold
                 font.pixelSize: Theme.dp(Theme.fontSizeNormal)
                 Accessible.description: element.styleName === "selected" ? "已选中" : ""
-                onTapped: page.controller.navItem_clickHandler(element.code)
+                onTapped: element.clickHandler()
 
                 Rectangle {
                     anchors.bottom: parent.bottom
@@ -193,36 +194,34 @@ Item {
         cacheBuffer: Theme.dp(Theme.wholeListBuffer)
         model: page.controller ? page.controller.classItemGroup : null
 
-        delegate: Loader {
-            id: slot
-            required property QtObject element
-            required property string kind
-            sourceComponent: kind === "classItem" ? cardComponent : kind === "loadMore" ? moreComponent : null
-
-            Component {
-                id: cardComponent
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "classItem"
                 ClassesItemComponent {
-                    element: slot.element
+                    required element
                     onTapped: element.clickHandler()
                 }
             }
-            Component {
-                id: moreComponent
+            DelegateChoice {
+                roleValue: "loadMore"
                 Item {
+                    id: more
+                    required property Core.LoadMoreItem element
                     objectName: "moreItem"
                     width: Theme.dp(110)
                     height: Theme.dp(280)
                     Accessible.role: Accessible.Button
                     Accessible.name: "加载更多"
                     Accessible.focusable: true
-                    Accessible.onPressAction: page.controller.moreItem_clickHandler()
+                    Accessible.onPressAction: more.element.clickHandler()
 
                     Image {
                         anchors.centerIn: parent
                         width: Theme.dp(84)
                         height: Theme.dp(84)
-                        source: slot.element ? slot.element.source : ""
-                        smooth: slot.element ? slot.element.smooth : true
+                        source: more.element.source
+                        smooth: more.element.smooth
                         sourceSize.width: width * 2
                         sourceSize.height: height * 2
                         scale: moreArea.pressed ? 0.92 : 1
@@ -230,7 +229,7 @@ Item {
                     MouseArea {
                         id: moreArea
                         anchors.fill: parent
-                        onClicked: page.controller.moreItem_clickHandler()
+                        onClicked: more.element.clickHandler()
                     }
                 }
             }
@@ -301,7 +300,7 @@ Item {
 
     // The update notice: what is new and where to get it (the address is on the clipboard too).
     UpdateNoticePanel {
-        controller: page.controller
+        controller: page.controller ? page.controller.updateNotice : null
     }
 
     // The wait for a page of the row or a plan's detail, once it lasts.

@@ -1,14 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Tavoro
+import Tavoro.Core as Core
 
-// The update notice of the catalogue screens, over a scrim that keeps taps from the screen
-// beneath: what is new and where to get it (the address is on the clipboard too). The screen
-// (`controller`) has updateContentText, updateUrlText, updatePlaceVisible and updateCloseHandler().
+// The update notice of the catalogue screens (their `updateNotice`), over a scrim that keeps taps
+// from the screen beneath: what is new and where to get it (the address is on the clipboard too).
 Item {
     id: notice
 
-    property QtObject controller
+    property Core.UpdateNotice controller
 
     anchors.fill: parent
     visible: controller ? controller.updatePlaceVisible : false

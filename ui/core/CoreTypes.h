@@ -47,12 +47,21 @@
 #include "views/PreferencesView.h"
 #include "views/PrepareClassView.h"
 #include "views/TavoroView.h"
+#include "views/UpdateNotice.h"
 
 struct ElementListForeign
 {
     Q_GADGET
     QML_FOREIGN(ElementList)
     QML_NAMED_ELEMENT(ElementList)
+    QML_UNCREATABLE("made by the C++ side")
+};
+
+struct UpdateNoticeForeign
+{
+    Q_GADGET
+    QML_FOREIGN(UpdateNotice)
+    QML_NAMED_ELEMENT(UpdateNotice)
     QML_UNCREATABLE("made by the C++ side")
 };
 

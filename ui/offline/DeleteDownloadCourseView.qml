@@ -21,7 +21,7 @@ OfflineLibraryPage {
     plan: DeleteClassesItemComponent {
         required element
         width: ListView.view.width
-        onTapped: page.controller.itemClickHandler(element)
+        onTapped: element.clickHandler()
     }
 
     // While the confirmation is asked, the screen beneath takes no taps.

@@ -23,6 +23,6 @@ OfflineLibraryPage {
     plan: DownloadClassesItem {
         required element
         width: ListView.view.width
-        onTapped: page.controller.itemClickHandler(element)
+        onTapped: element.clickHandler()
     }
 }

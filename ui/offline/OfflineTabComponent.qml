@@ -28,14 +28,14 @@ Rectangle {
                 readonly property var look: Theme.style(element.styleName)
 
                 objectName: "navItem"
-                height: row.height
+                height: parent ? parent.height : 0
                 width: Math.max(Theme.dp(64), implicitWidth)
                 text: element.text
                 color: look.color
                 font.bold: look.bold
                 Accessible.role: Accessible.PageTab
                 Accessible.selected: element.styleName === "selected"
-                onTapped: row.controller.navItemHandler(element)
+                onTapped: element.clickHandler()
 
                 Rectangle {
                     anchors.bottom: parent.bottom

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Tavoro
 import Tavoro.Core as Core
 
@@ -18,43 +19,35 @@ Item {
     Repeater {
         model: popupLayerRoot.view ? popupLayerRoot.view.popups : null
 
-        delegate: Loader {
-            id: slot
-
-            required property QtObject element
-            required property string kind
-
-            // Every slot covers the whole layer; each pop-up sits in a holder of that size and places
-            // itself in it.
-            width: popupLayerRoot.width
-            height: popupLayerRoot.height
-            sourceComponent: kind === "toast" ? toastComponent
-                           : kind === "imageNotice" ? noticeComponent
-                           : null
-
-            Component {
-                id: toastComponent
+        // Every pop-up sits in a holder as large as the layer and places itself in it.
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "toast"
                 Item {
-                    width: slot.width
-                    height: slot.height
+                    id: toastHolder
+                    required property Core.ToastLabelComponent element
+                    width: parent ? parent.width : 0
+                    height: parent ? parent.height : 0
                     ToastLabelComponent {
-                        element: slot.element
+                        element: toastHolder.element
                     }
                 }
             }
-
-            Component {
-                id: noticeComponent
+            DelegateChoice {
+                roleValue: "imageNotice"
                 Item {
-                    width: slot.width
-                    height: slot.height
+                    id: noticeHolder
+                    required property Core.ImageNotice element
+                    width: parent ? parent.width : 0
+                    height: parent ? parent.height : 0
                     Image {
                         objectName: "imageNotice"
                         x: Math.round((parent.width - width) / 2)
                         y: Math.round((parent.height - height) / 2)
                         width: Theme.dp(implicitWidth)
                         height: Theme.dp(implicitHeight)
-                        source: slot.element ? slot.element.source : ""
+                        source: noticeHolder.element ? noticeHolder.element.source : ""
                         visible: source != ""
                         fillMode: Image.PreserveAspectFit
                         Accessible.role: Accessible.Graphic
