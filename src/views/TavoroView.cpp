@@ -109,7 +109,8 @@ void TavoroView::baseDataHandler(ServiceResultEvent&)
 
 void TavoroView::appendTab(SubjectTab* tab)
 {
-    connect(tab, &SubjectTab::clicked, this, [this](SubjectTab* tapped) { navItem_clickHandler(tapped->code()); });
+    connect(tab, &SubjectTab::clicked, this,
+            [this](SubjectTab* tapped) { navItem_clickHandler(tapped->code()); });
     m_navItemGroup->append(tab);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/View.h"
-#include "views/UpdateNotice.h"
 #include "model/vo/UserVO.h"
 #include "service/PendingRequests.h"
 #include "service/TavoroService.h"
+#include "views/UpdateNotice.h"
 
 #include <QHash>
 #include <QObject>
