@@ -5,7 +5,7 @@ import Tavoro.Core as Core
 // One downloaded learning plan on the deletion screen (a DeleteClassesItemComponent, `element`):
 // the offline row with its deletion mark (`operateImg`). A tap toggles the mark; screen readers
 // hear the plan as a check box that is checked while it is marked.
-DownloadClassesItem {
+DownloadClassesItemComponent {
     objectName: "deleteClassesItem"
     // The element as what it is on this screen.
     readonly property Core.DeleteClassesItemComponent plan: element as Core.DeleteClassesItemComponent

@@ -20,7 +20,7 @@ OfflineLibraryPage {
     onBackTapped: page.controller.backBtnHandler()
     onDeleteTapped: page.controller.deleteBtnHandler()
 
-    plan: DownloadClassesItem {
+    plan: DownloadClassesItemComponent {
         required element
         width: ListView.view.width
         onTapped: element.clickHandler()
