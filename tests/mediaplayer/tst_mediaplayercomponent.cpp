@@ -50,6 +50,14 @@ struct ScriptedPlayer
         p->reportMediaStatus(MS::EndOfMedia);
         p->reportPlaybackState(PS::StoppedState);
     }
+    // The end the platform's player reports when the stretch its pipeline was told to play came
+    // out empty: at once after the start, still at 0:00, stopped first and then at the end (seen
+    // in tst_mediaperiodpage on a loaded machine, the 40 s file ending 20 ms after it began).
+    void endAtTheStart()
+    {
+        p->reportPlaybackState(PS::StoppedState);
+        p->reportMediaStatus(MS::EndOfMedia);
+    }
 
     MediaPlayback* p;
 };
@@ -68,6 +76,7 @@ private slots:
     void automaticStartThenPauseAndPlay();
     void stopThenPlayStartsFromTheBeginning();
     void endOfPlaybackThenPlayAgain();
+    void endAtTheStartPlaysAgain();
     void timeUpdate();
     void sliderSeeks();
     void errorShowsStop();
@@ -227,6 +236,37 @@ void TestMediaPlayerComponent::endOfPlaybackThenPlayAgain()
     QVERIFY(p->isPlaying());
     QCOMPARE(control.playBtnSource(), MediaPlayerComponent::PauseImage);
     QCOMPARE(p->position(), 0);
+}
+
+// A medium known to last 40 s that ends before any of it played has not ended: the start is
+// asked for again, and nothing tells of an end. Should it end at once again, that end is taken.
+void TestMediaPlayerComponent::endAtTheStartPlaysAgain()
+{
+    MediaPlayerComponent control(QStringLiteral("file:///a.mp3"));
+    MediaPlayback* p = control.mediaPlayer();
+    ScriptedPlayer player(p);
+    QSignalSpy ended(p, &MediaPlayback::ended);
+    player.load(40176);
+    QCOMPARE(p->requests(), QStringList{"play"});
+
+    player.endAtTheStart();
+    QCOMPARE(p->requests(), (QStringList{"play", "play"}));
+    QVERIFY(p->isPlaying());
+    QCOMPARE(p->state(), MediaPlayback::State::Playing);
+    QCOMPARE(ended.count(), 0);
+
+    player.endAtTheStart();
+    QCOMPARE(p->requests(), (QStringList{"play", "play"}));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(p->state(), MediaPlayback::State::Ready);
+    QCOMPARE(control.playBtnSource(), MediaPlayerComponent::PlayImage);
+
+    // A tap on play is a play of its own: an end at its start is met the same way.
+    control.play_clickHandler();
+    player.endAtTheStart();
+    QCOMPARE(p->requests(), (QStringList{"play", "play", "play", "play"}));
+    QVERIFY(p->isPlaying());
+    QCOMPARE(ended.count(), 1);
 }
 
 void TestMediaPlayerComponent::timeUpdate()

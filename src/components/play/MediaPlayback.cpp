@@ -19,6 +19,7 @@ void MediaPlayback::setSource(const QString& source)
     // A pause asked for before there was a medium (a copy still on its way) holds the start back.
     m_autoStartDue = m_autoPlay && !source.isEmpty() && !m_pausedWithoutSource;
     m_pausedWithoutSource = false;
+    m_replayedAfterEmptyEnd = false;
     emit sourceChanged();
     emit errorChanged();
     emit positionChanged();
@@ -59,6 +60,7 @@ void MediaPlayback::play()
 {
     m_autoStartDue = false;
     m_pausedWithoutSource = false;
+    m_replayedAfterEmptyEnd = false;
     if (m_source.isEmpty())
         return;
     m_requests.append(QStringLiteral("play"));
@@ -117,9 +119,19 @@ void MediaPlayback::reportMediaStatus(int status)
     m_mediaStatus = status;
     emit mediaStatusChanged();
     updateState();
-    if (status == EndOfMedia)
+    if (status == EndOfMedia && endedAtItsStart()) {
+        m_replayedAfterEmptyEnd = true;
+        m_requests.append(QStringLiteral("play"));
+        emit playRequested();
+    } else if (status == EndOfMedia) {
         emit ended();
+    }
     startIfDue();
+}
+
+bool MediaPlayback::endedAtItsStart() const
+{
+    return !m_replayedAfterEmptyEnd && !m_source.isEmpty() && m_position == 0 && m_duration > 0;
 }
 
 void MediaPlayback::reportPosition(qint64 position)

@@ -14,6 +14,14 @@
 // uninitialised, loading, ready, playing, paused, buffering and playback error. A loaded medium that
 // does not play is ready; with automatic start on, the start is asked for only once the medium is
 // loaded, so a player that starts by itself passes through ready before it plays.
+//
+// The platform's player can end a medium the moment it starts, still at its beginning. As it begins
+// to load a medium, QtMultimedia (6.4, GStreamer) seeks its pipeline to the start with the duration
+// it knows as the end; when the stream is linked before that seek arrives (a busy UI thread) but
+// its duration is not yet known, the seek's end is 0 and the stretch to play is empty. So a medium
+// of known duration that ends before any of it has played has not ended: the play is asked for
+// again (the player then seeks to the start with the duration it knows by then), once per play,
+// and no end is told. A second such end is taken as it comes.
 class MediaPlayback : public QObject
 {
     Q_OBJECT
@@ -138,6 +146,8 @@ private:
     void updateState();
     State derivedState() const;
     void startIfDue();
+    // The medium ended before any of it played, though it is known to be longer; see above.
+    bool endedAtItsStart() const;
 
     QString m_source;
     qreal m_volume = 1.0;
@@ -145,6 +155,8 @@ private:
     bool m_autoPlay = false;
     bool m_autoStartDue = false;
     bool m_pausedWithoutSource = false;
+    // The play was asked for again after an end at the start, since the last play or medium.
+    bool m_replayedAfterEmptyEnd = false;
     int m_playbackState = StoppedState;
     int m_mediaStatus = NoMedia;
     qint64 m_position = 0;
