@@ -23,8 +23,8 @@ class PopmanagerTip;
 // What periods use, declared by PlayScreen (their `view` is this screen; PeriodVO::player() gives it):
 // - `periodPlayGroup()`: the content area, as large as the whole screen (the action bar covers its
 //   top `actionBarHeight` design pixels while shown). Append elements (see PlayElement.h: each kind
-//   is drawn by ui/play/<Kind>Element.qml), later ones in front; the area owns them, and
-//   `removePeriod` empties it.
+//   is drawn by ui/play/<Kind>Element.qml, named in the area's chooser), later ones in front;
+//   the area owns them, and `removePeriod` empties it.
 // - `contentActionBar()`: the action-bar row. Items 0 to 2 are the screen's own (OwnItems); a
 //   period appends after them and removes exactly what it appended. Items are elements as above.
 // - `setControllerAreaVisible(false)` while the period asks something in an alert or an editor, and

@@ -2,6 +2,16 @@
 #include "QmlTestWindow.h"
 #include "RecordingServer.h"
 
+#include "components/play/ActionbarItem.h"
+#include "components/play/AlertComponent.h"
+#include "components/play/AnswerPlaceBg.h"
+#include "components/play/AnswerQuestionType.h"
+#include "components/play/AnswerTextArea.h"
+#include "components/play/MediaPlayerComponent.h"
+#include "components/play/NoteComponent.h"
+#include "components/play/PictureElement.h"
+#include "components/play/SelectImg.h"
+#include "components/play/VideoElement.h"
 #include "components/play/WebViewElement.h"
 #include "model/vo/DocumentVO.h"
 #include "model/vo/PeriodListComponent.h"
@@ -29,6 +39,7 @@ private slots:
     void swipeAndTapOnTheControllerArea();
     void webLinkAsksOnMobileData();
     void noWebViewWhereTheEngineCannotStart();
+    void everyKindIsDrawnInItsArea();
 
 private:
     PeriodPlayView* openPage()
@@ -233,4 +244,56 @@ void TestPlayerPage::noWebViewWhereTheEngineCannotStart()
 }
 
 QTEST_MAIN(TestPlayerPage)
+namespace {
+
+// The delegates that the repeater inside `area` made, one per element (null where none was).
+QList<QQuickItem*> delegatesOf(QQuickItem* area)
+{
+    QList<QQuickItem*> made;
+    for (QObject* child : area->findChildren<QObject*>(Qt::FindDirectChildrenOnly)) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickRepeater") != 0)
+            continue;
+        for (int i = 0; i < child->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(child, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            made.append(item);
+        }
+    }
+    return made;
+}
+
+} // namespace
+
+// Each area chooses a delegate by the element's kind: every kind that a period puts into an area
+// is drawn there (a kind the area's chooser does not name would silently show nothing).
+void TestPlayerPage::everyKindIsDrawnInItsArea()
+{
+    QVERIFY2(openPage(), qPrintable(win->errors()));
+    QTRY_VERIFY(win->findItem(QStringLiteral("webView")));
+    ElementList* content = player->periodPlayGroup();
+    auto* answers = new AnswerPlaceBg;
+    answers->answerPlaceHGroup()->append(new SelectImg(1));
+    answers->answerPlaceHGroup()->append(new AnswerTextArea);
+    const QList<QObject*> shown{new AlertComponent,
+                                answers,
+                                new AnswerQuestionType(QStringLiteral("文档")),
+                                new MediaPlayerComponent(QString()),
+                                new NoteComponent,
+                                new PictureElement(QStringLiteral("assets/picImg.jpg")),
+                                new VideoElement(QString()),
+                                new WebViewElement};
+    for (QObject* element : shown)
+        content->append(element);
+    player->contentActionBar()->append(new ActionbarItem(QStringLiteral("笔记")));
+
+    const auto allDrawn = [](QQuickItem* area, int expected) {
+        const QList<QQuickItem*> made = delegatesOf(area);
+        return made.size() == expected && !made.contains(nullptr);
+    };
+    QTRY_VERIFY(allDrawn(win->findItem(QStringLiteral("periodPlayGroup")), content->count()));
+    QTRY_VERIFY(
+        allDrawn(win->findItem(QStringLiteral("contentActionBar")), player->contentActionBar()->count()));
+    QTRY_VERIFY(allDrawn(win->findItem(QStringLiteral("answerPlaceHGroup")), 2));
+}
+
 #include "tst_playerpage.moc"

@@ -12,7 +12,6 @@
 #include "model/vo/WeblinkVO.h"
 
 #include <QFile>
-#include <QQuickItem>
 #include <QtTest>
 
 #include <memory>
@@ -31,25 +30,6 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QObject* findNamed(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    if (auto* item = qobject_cast<QQuickItem*>(root)) {
-        for (QQuickItem* child : item->childItems()) {
-            if (QObject* found = findNamed(child, name))
-                return found;
-        }
-    }
-    for (QObject* child : root->children()) {
-        if (QObject* found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestLeaveStall : public QObject
@@ -63,23 +43,6 @@ private slots:
     void leavingDoesNotHoldTheUiThread();
 
 private:
-    bool showPlayer(PeriodVO* period)
-    {
-        window = showPlayerPage(*f, period);
-        return window != nullptr;
-    }
-    // The platform player playing (past its start), or the web view done loading.
-    bool shows(const QString& what) const
-    {
-        if (what == QLatin1String("page")) {
-            QObject* web = findNamed(window->rootItem(), QStringLiteral("webView"));
-            return web && web->property("loadProgress").toInt() == 100 && !web->property("loading").toBool();
-        }
-        QObject* p = findNamed(window->rootItem(), QStringLiteral("platformPlayer"));
-        return p && p->property("playbackState").toInt() == MediaPlayback::PlayingState &&
-               p->property("position").toLongLong() > 300;
-    }
-
     std::unique_ptr<PlayerFixture> f;
     std::unique_ptr<QmlTestWindow> window;
 };
@@ -111,27 +74,24 @@ void TestLeaveStall::leavingDoesNotHoldTheUiThread_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<PageShows>("shown");
     const QString web = QStringLiteral("web/");
-    QTest::newRow("mp4 link") << "link" << web + "lesson.mp4"
-                              << "player";
-    QTest::newRow("flv link") << "link" << web + "lesson.flv"
-                              << "player";
+    QTest::newRow("mp4 link") << "link" << web + "lesson.mp4" << PageShows::Playing;
+    QTest::newRow("flv link") << "link" << web + "lesson.flv" << PageShows::Playing;
     QTest::newRow("stored video")
         << "video" << QUrl::fromLocalFile(kSampleMedia + QStringLiteral("/lesson.mp4")).toString()
-        << "player";
+        << PageShows::Playing;
     QTest::newRow("audio") << "audio"
                            << QUrl::fromLocalFile(kMediaDir + QStringLiteral("/tone-40s.mp3")).toString()
-                           << "player";
-    QTest::newRow("web page") << "link" << web + "page.html"
-                              << "page";
+                           << PageShows::Playing;
+    QTest::newRow("web page") << "link" << web + "page.html" << PageShows::WebPage;
 }
 
 void TestLeaveStall::leavingDoesNotHoldTheUiThread()
 {
     QFETCH(QString, kind);
     QFETCH(QString, url);
-    QFETCH(QString, shown);
+    QFETCH(PageShows, shown);
     const QString address = url.startsWith(QLatin1String("web/")) ? f->server.baseUrl() + url : url;
     PeriodVO* first = nullptr;
     if (kind == QLatin1String("link"))
@@ -142,10 +102,8 @@ void TestLeaveStall::leavingDoesNotHoldTheUiThread()
         first = f->addPeriod<MediaVO>(QStringLiteral("M1"), address);
     f->addPeriod<PeriodVO>(QStringLiteral("P2"));
     // Web links play without asking on wifi.
-    QVERIFY(showPlayer(first));
-    QVERIFY2(QTest::qWaitFor([&] { return shows(shown); }, 15000), "the period does not show");
-    // Let it run a moment, as a student watches before swiping on.
-    QTest::qWait(300);
+    window = std::make_unique<QmlTestWindow>();
+    QVERIFY(showUnderWay(*window, *f, first, shown));
 
     UiStallProbe probe;
     probe.start();
@@ -153,10 +111,9 @@ void TestLeaveStall::leavingDoesNotHoldTheUiThread()
     // Whatever goes after the swipe (a player released later, a view destroyed later) counts too.
     QTest::qWait(1500);
     probe.stop();
-    QVERIFY(
-        !findNamed(window->rootItem(), QStringLiteral("platformPlayer")) ||
-        findNamed(window->rootItem(), QStringLiteral("platformPlayer"))->property("playbackState").toInt() !=
-            MediaPlayback::PlayingState);
+    QObject* platformPlayer = findOnPage(window->rootItem(), QStringLiteral("platformPlayer"));
+    QVERIFY(!platformPlayer ||
+            platformPlayer->property("playbackState").toInt() != MediaPlayback::PlayingState);
     qInfo("longest UI stall after the swipe: %.1f ms", probe.longestMs());
     QVERIFY2(probe.longestMs() < kStallBoundMs,
              qPrintable(QStringLiteral("the UI thread stood still for %1 ms (ended %2 ms after the swipe)")
