@@ -6,6 +6,7 @@
 #include "platform/LocalStore.h"
 #include "views/ScreenCatalog.h"
 
+#include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -29,6 +30,9 @@ bool Tavoro::start(QQmlApplicationEngine& engine)
 {
     // The module's files sit under this prefix, so that pages can import Tavoro by name.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The web view's module (ui/web) is a plugin in a folder beside the programs' folder: the
+    // installed <libdir>/tavoro/qml, and its mirror in the build tree.
+    engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TAVORO_QML_FROM_BINDIR));
     // The page side reaches the screen stack and this face as the singletons Tavoro.Core's
     // Navigator and Shell (ui/core).
     engine.setProperty("tavoroShell", QVariant::fromValue<ShellFace*>(this));

@@ -10,7 +10,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(TavoroPlugin)
 Q_IMPORT_QML_PLUGIN(Tavoro_CorePlugin)
@@ -23,10 +22,11 @@ int main(int argc, char* argv[])
     // Names the installed desktop entry, so that launchers and Wayland shells match the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tavoro"));
     // The embedded web view has to be prepared before the application object exists; it shares
-    // the OpenGL contexts of the windows it is drawn in.
+    // the OpenGL contexts of the windows it is drawn in. That is all QtWebEngineQuick::initialize()
+    // would do, and the web engine is not linked here: it comes with the plugin of the first web
+    // view (ui/web), and finds the shared context the application made for these two settings.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
-    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     // As root the web engine would end the application at the first page: say so, make no web view.
     WebEngineSandbox::checkAtStart();

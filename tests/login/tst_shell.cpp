@@ -125,7 +125,8 @@ void TestShell::startsOnLoginScreenAwakeAndScaled()
 }
 
 // The web engine's helper processes belong to the first web page, not to the start: the login
-// screen, drawn and settled, runs none of them.
+// screen, drawn and settled, runs none of them, and (as this test program links no web engine,
+// like the application) has not loaded the web view's plugin and with it the web engine.
 void TestShell::loginScreenStartsNoWebEngineProcess()
 {
     ShellHarness app;
@@ -138,6 +139,11 @@ void TestShell::loginScreenStartsNoWebEngineProcess()
     const QStringList children = childCommands();
     for (const QString& command : children)
         QVERIFY2(!command.contains(QStringLiteral("QtWebEngineProcess")), qPrintable(command));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY2(!mapped.contains("libtavoro_web"), "the web view's plugin is loaded");
+    QVERIFY2(!mapped.contains("libQt6WebEngine"), "the web engine is mapped");
 }
 
 void TestShell::loginControlsAreNamedForScreenReaders()

@@ -8,9 +8,9 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
 #include <functional>
 
@@ -20,9 +20,12 @@ Q_IMPORT_QML_PLUGIN(Tavoro_CorePlugin)
 namespace {
 
 // Pages with web views need the web view prepared before the test's application object exists;
-// QTEST_MAIN makes that object, so this runs at load time instead, before main().
+// QTEST_MAIN makes that object, so this runs at load time instead, before main(). As in the
+// application (app/main.cpp): shared OpenGL contexts, and no web engine linked; it comes with the
+// web view's plugin (ui/web), from TAVORO_QML_BUILD_DIR.
 const bool kWebViewPrepared = [] {
-    QtWebEngineQuick::initialize();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
     return true;
 }();
 
@@ -80,6 +83,7 @@ QmlTestWindow::QmlTestWindow()
     m_engine = std::make_unique<QQmlEngine>();
     // The module's files sit under this prefix (its RESOURCE_PREFIX).
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->addImportPath(QStringLiteral(TAVORO_QML_BUILD_DIR));
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(DesignWidth, DesignHeight);
 }

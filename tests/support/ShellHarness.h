@@ -47,6 +47,9 @@ public:
         m_previousDevice = Platform::device();
         Platform::setDevice(&m_device);
         m_engine = std::make_unique<QQmlApplicationEngine>();
+        // The web view's plugin (ui/web) in the build tree: Tavoro::start looks beside the
+        // executable's folder, which is the test's here.
+        m_engine->addImportPath(QStringLiteral(TAVORO_QML_BUILD_DIR));
         m_shell = std::make_unique<Tavoro>(&m_device);
     }
 

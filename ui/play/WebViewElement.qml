@@ -1,6 +1,5 @@
 import QtQml
 import QtQuick
-import Tavoro
 import Tavoro.Core as Core
 
 // An embedded web view (a WebViewElement). Its rectangle comes in device pixels, which are this
@@ -10,6 +9,8 @@ import Tavoro.Core as Core
 // Every web view has its own page guard and, through it, its own profile: the guard is asked about
 // every load of the page and refuses what the period's content policy does not allow (files
 // outside the plan folder, any file for a page from the server); GuardedWebView holds the two.
+// It comes from a plugin loaded with the first web view (PluginWebView.qml), which is why the
+// Loader names a file and not a type.
 Item {
     id: root
 
@@ -23,7 +24,13 @@ Item {
         width: root.element ? root.element.width : 0
         height: root.element ? root.element.height : 0
         visible: root.element ? root.element.onScreen : false
-        sourceComponent: GuardedWebView {}
-        onLoaded: (item as GuardedWebView).element = root.element
+        source: "PluginWebView.qml"
+    }
+
+    Binding {
+        target: holder.item
+        property: "element"
+        value: root.element
+        when: holder.status === Loader.Ready
     }
 }

@@ -10,6 +10,12 @@ WebViewElement::WebViewElement(QObject* parent) : PlayElement(QStringLiteral("we
     m_released = !WebEngineSandbox::webViewsAllowed();
 }
 
+void WebViewElement::setContentPolicy(const ContentUrlPolicy& policy)
+{
+    m_policy = policy;
+    emit contentPolicyChanged();
+}
+
 void WebViewElement::loadUrl(const QString& url)
 {
     if (m_released)

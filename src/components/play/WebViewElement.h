@@ -27,6 +27,10 @@ class WebViewElement : public PlayElement
     Q_PROPERTY(bool released READ isReleased NOTIFY releasedChanged)
     Q_PROPERTY(int loadStatus READ loadStatus NOTIFY loadStatusChanged)
     Q_PROPERTY(QString loadedUrl READ loadedUrl NOTIFY loadStatusChanged)
+    // The plan folder of `contentPolicy` (empty for a page from the server), for the page guard:
+    // the web view and its guard are a QML plugin of their own (ui/web) that takes the policy
+    // by value and links nothing of this library.
+    Q_PROPERTY(QString planFolder READ planFolder NOTIFY contentPolicyChanged)
 public:
     enum LoadStatus
     {
@@ -40,10 +44,11 @@ public:
     explicit WebViewElement(QObject* parent = nullptr);
 
     const QString& url() const { return m_url; }
-    // What the page may load (ui/play/PlanPageGuard asks it about every load); set before it is
+    // What the page may load (ui/web/PlanPageGuard asks it about every load); set before it is
     // shown, by the period whose content it shows.
     const ContentUrlPolicy& contentPolicy() const { return m_policy; }
-    void setContentPolicy(const ContentUrlPolicy& policy) { m_policy = policy; }
+    void setContentPolicy(const ContentUrlPolicy& policy);
+    const QString& planFolder() const { return m_policy.folder(); }
     // Loads `url` (again, when it is the one shown). Ignored once released.
     void loadUrl(const QString& url);
 
@@ -76,6 +81,7 @@ signals:
     void viewPortChanged();
     void releasedChanged();
     void loadStatusChanged();
+    void contentPolicyChanged();
     // The page asks the platform view to (re)load `url`.
     void loadRequested();
     void loaded(bool ok);

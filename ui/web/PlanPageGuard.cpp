@@ -16,14 +16,13 @@ PlanPageGuard::~PlanPageGuard()
     m_profile->setUrlRequestInterceptor(nullptr);
 }
 
-void PlanPageGuard::setElement(QObject* object)
+void PlanPageGuard::setPlanFolder(const QString& folder)
 {
-    auto* element = qobject_cast<WebViewElement*>(object);
-    if (element == m_element)
+    if (folder == m_policy.folder())
         return;
-    m_element = element;
-    m_policy = element ? element->contentPolicy() : ContentUrlPolicy::server();
-    emit elementChanged();
+    // The folder as the element gives it is already cleaned; planFolder() keeps it so.
+    m_policy = folder.isEmpty() ? ContentUrlPolicy::server() : ContentUrlPolicy::planFolder(folder);
+    emit planFolderChanged();
 }
 
 QQuickWebEngineProfile* PlanPageGuard::profile() const

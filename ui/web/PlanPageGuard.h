@@ -1,9 +1,7 @@
 #pragma once
 
-#include "components/play/WebViewElement.h"
 #include "dataOperation/ContentUrlPolicy.h"
 
-#include <QPointer>
 #include <QQuickWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QtQml/qqmlregistration.h>
@@ -15,23 +13,26 @@
 // the period that shows the page: a page from a plan folder may load files of that folder only, a
 // page from the server or a web link no file at all. What the policy refuses is blocked.
 //
-// The web engine asks on the UI thread; the policy is a copy taken when the element is set.
+// The policy comes as the element's plan folder (WebViewElement::planFolder, empty for a page from
+// the server), not as the element: this plugin holds its own copy of ContentUrlPolicy and links
+// nothing of tavoro_core, whose objects live in the executable. The web engine asks on the UI
+// thread; the policy is a copy taken when the folder is set.
 class PlanPageGuard : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
     QML_ELEMENT
-    // The WebViewElement whose page this guards.
-    Q_PROPERTY(QObject* element READ element WRITE setElement NOTIFY elementChanged)
+    // The plan folder whose files the page may load; empty: no file at all.
+    Q_PROPERTY(QString planFolder READ planFolder WRITE setPlanFolder NOTIFY planFolderChanged)
     // The profile for the web view's `profile`.
     Q_PROPERTY(QQuickWebEngineProfile* profile READ profile CONSTANT)
-    Q_PROPERTY(bool fromPlanFolder READ fromPlanFolder NOTIFY elementChanged)
+    Q_PROPERTY(bool fromPlanFolder READ fromPlanFolder NOTIFY planFolderChanged)
     Q_PROPERTY(int blockedLoads READ blockedLoads NOTIFY blockedLoadsChanged)
 public:
     explicit PlanPageGuard(QObject* parent = nullptr);
     ~PlanPageGuard() override;
 
-    QObject* element() const { return m_element; }
-    void setElement(QObject* element);
+    const QString& planFolder() const { return m_policy.folder(); }
+    void setPlanFolder(const QString& folder);
     QQuickWebEngineProfile* profile() const;
     bool fromPlanFolder() const { return m_policy.fromPlanFolder(); }
     // How many loads were blocked since the guard was made.
@@ -40,11 +41,10 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
 signals:
-    void elementChanged();
+    void planFolderChanged();
     void blockedLoadsChanged();
 
 private:
-    QPointer<WebViewElement> m_element;
     ContentUrlPolicy m_policy;
     QQuickWebEngineProfile* m_profile;
     int m_blocked = 0;

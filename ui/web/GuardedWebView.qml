@@ -1,12 +1,12 @@
 import QtQml
 import QtQuick
 import QtWebEngine
-import Tavoro
 import Tavoro.Core as Core
+import Tavoro.Web
 
-// The platform web view of one WebViewElement with its page guard: WebViewElement makes it while
-// the element is not released and destroys it when it is. The guard gives the view its own
-// profile and refuses every load the period's content policy does not allow.
+// The platform web view of one WebViewElement with its page guard: WebViewElement (ui/play) makes
+// it while the element is not released and destroys it when it is. The guard gives the view its
+// own profile and refuses every load the period's content policy does not allow.
 Item {
     id: view
 
@@ -14,7 +14,7 @@ Item {
 
     PlanPageGuard {
         id: guard
-        element: view.element
+        planFolder: view.element ? view.element.planFolder : ""
     }
 
     WebEngineView {
