@@ -6,29 +6,22 @@
 
 #include "PlayerPage.h"
 #include "QmlTestWindow.h"
+#include "SampleVideos.h"
 #include "UiStallProbe.h"
 
 #include "model/vo/MediaVO.h"
 #include "model/vo/WeblinkVO.h"
 
-#include <QFile>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-const QString kSampleMedia = QStringLiteral(TAVORO_SAMPLE_MEDIA_DIR);
 const QString kMediaDir = QStringLiteral(TAVORO_MEDIA_DIR);
 
 // Longest UI stall accepted while a period is left.
 constexpr double kStallBoundMs = 150;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -50,12 +43,7 @@ private:
 void TestLeaveStall::init()
 {
     f = std::make_unique<PlayerFixture>();
-    f->server.setAnswer(
-        QStringLiteral("web/lesson.mp4"),
-        RecordingServer::Answer::bytes(readFile(kSampleMedia + QStringLiteral("/lesson.mp4")), "video/mp4"));
-    f->server.setAnswer(QStringLiteral("web/lesson.flv"),
-                        RecordingServer::Answer::bytes(readFile(kSampleMedia + QStringLiteral("/lesson.flv")),
-                                                       "video/x-flv"));
+    serveSampleVideos(f->server);
     f->server.setAnswer(
         QStringLiteral("web/page.html"),
         RecordingServer::Answer::bytes("<html><body><h1>Lesson</h1><p>Read this.</p></body></html>",
@@ -78,9 +66,8 @@ void TestLeaveStall::leavingDoesNotHoldTheUiThread_data()
     const QString web = QStringLiteral("web/");
     QTest::newRow("mp4 link") << "link" << web + "lesson.mp4" << PageShows::Playing;
     QTest::newRow("flv link") << "link" << web + "lesson.flv" << PageShows::Playing;
-    QTest::newRow("stored video")
-        << "video" << QUrl::fromLocalFile(kSampleMedia + QStringLiteral("/lesson.mp4")).toString()
-        << PageShows::Playing;
+    QTest::newRow("stored video") << "video" << sampleVideoUrl(QStringLiteral("lesson.mp4"))
+                                  << PageShows::Playing;
     QTest::newRow("audio") << "audio"
                            << QUrl::fromLocalFile(kMediaDir + QStringLiteral("/tone-40s.mp3")).toString()
                            << PageShows::Playing;

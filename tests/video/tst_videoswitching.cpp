@@ -7,6 +7,7 @@
 
 #include "PlayerPage.h"
 #include "QmlTestWindow.h"
+#include "SampleVideos.h"
 
 #include "components/play/VideoElement.h"
 #include "model/vo/WeblinkVO.h"
@@ -22,14 +23,7 @@
 
 namespace {
 
-const QString kSampleMedia = QStringLiteral(TAVORO_SAMPLE_MEDIA_DIR);
 const QString kMediaDir = QStringLiteral(TAVORO_MEDIA_DIR);
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The process's stderr (file descriptor 2) goes to a file while one of these lives; what was
 // written is read back with text(). Qt's own messages are recorded as well, warnings and worse.
@@ -146,12 +140,7 @@ private:
 void TestVideoSwitching::init()
 {
     f = std::make_unique<PlayerFixture>();
-    f->server.setAnswer(
-        QStringLiteral("web/lesson.mp4"),
-        RecordingServer::Answer::bytes(readFile(kSampleMedia + QStringLiteral("/lesson.mp4")), "video/mp4"));
-    f->server.setAnswer(QStringLiteral("web/lesson.flv"),
-                        RecordingServer::Answer::bytes(readFile(kSampleMedia + QStringLiteral("/lesson.flv")),
-                                                       "video/x-flv"));
+    serveSampleVideos(f->server);
 }
 
 void TestVideoSwitching::cleanup()
@@ -203,11 +192,9 @@ void TestVideoSwitching::switchingBetweenVideoPeriodsManyTimes()
     VideoVO* first = f->addPeriod<VideoVO>(
         QStringLiteral("V1"), QUrl::fromLocalFile(kMediaDir + QStringLiteral("/clip-2s.webm")).toString(),
         true);
-    f->addPeriod<VideoVO>(QStringLiteral("V2"),
-                          QUrl::fromLocalFile(kSampleMedia + QStringLiteral("/lesson.flv")).toString(), true);
+    f->addPeriod<VideoVO>(QStringLiteral("V2"), sampleVideoUrl(QStringLiteral("lesson.flv")), true);
     addLink(QStringLiteral("W3"), QStringLiteral("lesson.flv"));
-    f->addPeriod<VideoVO>(QStringLiteral("V4"),
-                          QUrl::fromLocalFile(kSampleMedia + QStringLiteral("/lesson.mp4")).toString(), true);
+    f->addPeriod<VideoVO>(QStringLiteral("V4"), sampleVideoUrl(QStringLiteral("lesson.mp4")), true);
     QVERIFY(showPlayer(first));
     switchAround({0, 1, 2, 3, 2, 1}, 3);
     if (QTest::currentTestFailed())
